@@ -338,9 +338,11 @@ bool OneSided(SteadyStateSystem& system, const std::vector<double>& x, const std
     unrowed += unrowedIn[d];
   }
   const Groups& groups = s.workspace->groups;
-  // The unknown and every variable of its group at `value`.
+  // The unknown and every variable of its group at `value` (a change of
+  // the unknowns, told as Touch tells one).
   auto place = [&](std::size_t col, double value) {
     s.x[col] = value;
+    ++s.generation;
     const int g = c.unknownGroup[col];
     if (g < 0) {
       c.unknown[col]->SetCurrentValue(value);

@@ -28,15 +28,20 @@ SolveReport Newton(SteadyStateSystem& system, const SolveOptions& options, Solve
   const CompiledSystem& c = s.C();
   std::vector<double> x = system.Values();
   std::vector<double> r, scales(c.Rows(), 1.0), derivatives;
+  // The room of an answer a run before held (TakeAnswer).
+  s.TakeAnswer(r, derivatives);
   std::string why;
   // Every way out leaves the variables at the last point taken, and gives
   // the factors' storage back: the system is kept, its factors are not.
   // The report moves into the result: a copy would hold a second structure
-  // report (names of every unused variable) at the solve's peak.
+  // report (names of every unused variable) at the solve's peak. A
+  // converged run holds its last evaluation, at that point, for the
+  // stability check (HoldAnswer).
   auto end = [&](const std::vector<double>& at) {
     c.lu.ReleaseFactors();
     s.SetUnknowns(at.data(), at.size());
     s.Flush();
+    if (report.converged) s.HoldAnswer(r, derivatives);
     return std::move(report);
   };
   if (!s.Residuals(r, &why)) {

@@ -56,6 +56,18 @@ std::string ComponentOf(const std::string& index) {
   return name;
 }
 
+// Rows read from the answer held (SystemState::readAnswer) while it lives.
+class ReadingAnswer {
+ public:
+  ReadingAnswer(SystemState& s, bool on) : m_s(s) { m_s.readAnswer = on; }
+  ReadingAnswer(const ReadingAnswer&) = delete;
+  ReadingAnswer& operator=(const ReadingAnswer&) = delete;
+  ~ReadingAnswer() { m_s.readAnswer = false; }
+
+ private:
+  SystemState& m_s;
+};
+
 }  // namespace
 
 namespace detail {
@@ -107,12 +119,15 @@ struct Check {
 
   // The columns ratio() reads of the relation ref = K(x) x: the phases'
   // compositions, and the phase fractions and ref's members, which move
-  // rows that are no relation of a pair. An element's, found once.
+  // rows that are no relation of a pair. An element's, found once (into
+  // the check's room, which every element reuses).
   struct Relation {
     std::vector<int> phases, foreign;
   };
-  static Relation RelationOf(const Roles& m, const Member& ref) {
-    Relation r;
+  Relation relationHere;
+  static void RelationOf(const Roles& m, const Member& ref, Relation& r) {
+    r.phases.clear();
+    r.foreign.clear();
     for (const Phase& p : {kVapourPhase, kLiquidPhase, kLiquid1Phase, kLiquid2Phase}) {
       if (const Member* c = Find(m, p.composition))
         r.phases.insert(r.phases.end(), c->column.begin(), c->column.end());
@@ -122,15 +137,25 @@ struct Check {
     }
     for (int col : ref.column)
       if (col >= 0) r.foreign.push_back(col);
-    return r;
   }
+
+  // The members whose routines give K-values, evaluated anew at a trial.
+  struct Refreshed {
+    Role roles[4];
+    std::size_t count = 0;
+    void Add(Role r) { roles[count++] = r; }
+    const Role* begin() const { return roles; }
+    const Role* end() const { return roles + count; }
+  };
+  // The room of each element's test: the vapour's ln y, ln K at the
+  // answer's own liquid, the drop nearest to forming.
+  std::vector<double> d, once, drop;
 
   // ln K_i(w) of the relation ref = K(x) x at x = w (at the liquid as it
   // stands where w is null), the locks at 0 and `refresh` (the parameter
   // set, the K-values) evaluated anew there.
   bool LnK(const Roles& m, const Member& liquid, const Member& ref, const Relation& relation,
-           const std::vector<Role>& refresh, const std::vector<double>* w,
-           std::vector<double>& lnk) {
+           const Refreshed& refresh, const std::vector<double>* w, std::vector<double>& lnk) {
     const std::size_t nc = liquid.column.size();
     for (std::size_t i = 0; i < nc && w != nullptr; ++i)
       step.trial(liquid, i, std::max((*w)[i], 1e-12));
@@ -159,7 +184,7 @@ struct Check {
   // composition (the routine library's traits, over the call's component
   // list). Found once per compiled system; none where a model has run-time
   // blocks (its rows may hold other equations later).
-  bool FixedK(const Roles& m, const Member& x, const Member& ref, const std::vector<Role>& refresh,
+  bool FixedK(const Roles& m, const Member& x, const Member& ref, const Refreshed& refresh,
               const Relation& relation) {
     const FlashLayout& l = *step.layout;
     const CompiledSystem& c = step.c;
@@ -339,17 +364,18 @@ struct Check {
     // members its K-values come from.
     const Phase* liquid = nullptr;
     const Member* ref = nullptr;
-    std::vector<Role> refresh = {kParameterSet};
+    Refreshed refresh;
+    refresh.Add(kParameterSet);
     if (vapour && Find(m, kLiquid) != nullptr && !twoLiquids && OneLiquidRelation(m)) {
       liquid = &kLiquidPhase;
-      refresh.push_back(kRatio);
+      refresh.Add(kRatio);
     } else if (vapour && twoLiquids &&
                (Find(m, kRatio1) != nullptr || Find(m, kWaterRatio1) != nullptr)) {
       liquid = &kLiquid1Phase;
-      for (const Role r : {kRatio, kRatio1, kWaterRatio1}) refresh.push_back(r);
+      for (const Role r : {kRatio, kRatio1, kWaterRatio1}) refresh.Add(r);
     } else if (!vapour && twoLiquids && Find(m, kRatio) != nullptr) {
       liquid = &kLiquid1Phase;
-      refresh.push_back(kRatio);
+      refresh.Add(kRatio);
     } else {
       return false;
     }
@@ -357,16 +383,10 @@ struct Check {
     const Member* x = Find(m, liquid->composition);
     if (ref == nullptr || x == nullptr || ref->index != x->index) return false;
     // The phases the element has, and which of them are absent.
-    std::vector<const Phase*> phases;
-    if (vapour) phases.push_back(&kVapourPhase);
-    if (twoLiquids) {
-      phases.push_back(&kLiquid1Phase);
-      phases.push_back(&kLiquid2Phase);
-    } else {
-      phases.push_back(&kLiquidPhase);
+    for (const Phase* p : {&kVapourPhase, &kLiquidPhase, &kLiquid1Phase, &kLiquid2Phase}) {
+      const bool has = p == &kVapourPhase ? vapour : (p == &kLiquidPhase) != twoLiquids;
+      if (has && Find(m, p->fraction) == nullptr) return false;
     }
-    for (const Phase* p : phases)
-      if (Find(m, p->fraction) == nullptr) return false;
     // Every answer is tested, whatever phases it holds: a trial liquid of
     // another composition than a present liquid's has no place but that
     // liquid's (beside free water the element holds one liquid of its
@@ -375,7 +395,7 @@ struct Check {
     const bool freeWaterForm = vapour && twoLiquids && k2w != nullptr;
 
     const std::size_t nc = x->index.size();
-    std::vector<double> d(nc);
+    d.resize(nc);
     for (std::size_t i = 0; i < nc; ++i) {
       const double r = step.value(*ref, i);
       d[i] = r > 0.0 ? std::log(r) : -kInfinity;
@@ -453,7 +473,8 @@ struct Check {
       return to2 < to1 ? &kLiquid2Phase : &kLiquid1Phase;
     };
     TrialScope scope(s);
-    const Relation relation = RelationOf(m, *ref);
+    const Relation& relation = relationHere;
+    RelationOf(m, *ref, relationHere);
     signed char& fixed = step.layout->fixedK[e];
     if (fixed < 0) fixed = FixedK(m, *x, *ref, refresh, relation) ? 1 : 0;
     // Where K does not follow the trial, one evaluation serves them all:
@@ -462,18 +483,26 @@ struct Check {
     // still hold) where each pair's fractions are above 0 there, as a
     // trial's are (its balances then move with the phase fractions, as at
     // every trial); else at the first trial.
-    std::vector<double> once;
+    once.clear();
     bool answerServes = fixed == 1;
     for (std::size_t i = 0; i < x->column.size() && answerServes; ++i)
       answerServes = step.value(*x, i) > 0.0 && step.value(*ref, i) > 0.0;
-    auto lnK = [&](const std::vector<double>& w, std::vector<double>& lnk) {
+    auto lnKHere = [&](const std::vector<double>& w, std::vector<double>& lnk) {
       if (fixed == 1 && !once.empty()) {
         lnk = once;
         return true;
       }
+      // At the answer's own liquid its relations, whose routines answer
+      // from their inputs alone, are read from Newton's evaluation there
+      // where the solve holds it (SystemState::answer).
+      ReadingAnswer reading(s, answerServes);
       if (!LnK(m, *x, *ref, relation, refresh, answerServes ? nullptr : &w, lnk)) return false;
       if (fixed == 1) once = lnk;
       return true;
+    };
+    // Made once for the walks, holding a reference alone (no room of its own).
+    const LogActivity lnK = [&lnKHere](const std::vector<double>& w, std::vector<double>& lnk) {
+      return lnKHere(w, lnk);
     };
     // Beside the free-water form, a trial of at least kFreeWaterShare water
     // is that free water with traces dissolved (the form holds it pure, and
@@ -490,7 +519,7 @@ struct Check {
     const bool carries = nearer != nullptr && vapour && !twoLiquids && liquid == &kLiquidPhase &&
                          absent(m, kLiquidPhase) && !absent(m, kVapourPhase);
     double nearest = 0.0;
-    std::vector<double> drop;
+    drop.clear();
     for (std::size_t k = 0; k < nc; ++k) {
       if (!std::isfinite(d[k])) continue;
       // The lowest distance on the way to the stationary point, and the

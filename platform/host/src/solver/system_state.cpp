@@ -164,6 +164,7 @@ bool SteadyStateSystem::State::Load() {
   dirty = false;
   touched.clear();
   local = false;
+  ++generation;
   return true;
 }
 
@@ -176,6 +177,7 @@ void SteadyStateSystem::State::Flush() {
   for (int col = 0; col < C().n; ++col) FlushOne(col);
   touched.clear();
   dirty = false;
+  ++generation;
 }
 
 void SteadyStateSystem::State::FlushOne(int col) {
@@ -632,6 +634,24 @@ bool SteadyStateSystem::State::RowAt(std::size_t r, int column, double& value, d
 bool SteadyStateSystem::State::RowSlopes(std::size_t r, const int* columns, std::size_t count,
                                          double& value, double* slopes) {
   const CompiledSystem& c = C();
+  if (readAnswer && AtAnswer()) {
+    // Newton's evaluation at these very values: the row's residual, and
+    // each column's entry in it (the entries of its operands summed).
+    const CompiledSystem::Equation* e = Held(r, nullptr);
+    if (e == nullptr) return false;
+    value = answer.residuals[r];
+    for (std::size_t j = 0; j < count; ++j) {
+      slopes[j] = 0.0;
+      for (int k = e->operands; k < e->operands + e->operandCount; ++k) {
+        const int entry = c.operandEntry[static_cast<std::size_t>(k)];
+        if (entry >= 0 && c.operandSlot[static_cast<std::size_t>(k)] == columns[j]) {
+          slopes[j] = answer.jacobian[static_cast<std::size_t>(entry)];
+          break;
+        }
+      }
+    }
+    return true;
+  }
   Refresh();
   const CompiledSystem::Equation* e = Held(r, nullptr);
   if (e == nullptr) return false;

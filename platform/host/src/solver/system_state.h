@@ -262,6 +262,25 @@ struct SteadyStateSystem::State {
   bool fresh = false;  // compiled for this system
 
   std::vector<double> x;  // per slot
+  // Every change of an unknown's slot is told: one unknown by Touch, a
+  // whole write (SetUnknowns, Load, a copy marked dirty) by its Flush. Each
+  // moves `generation`, so that what was evaluated at the unknowns as they
+  // stood is known to stand while it has not moved.
+  std::uint64_t generation = 0;
+  // Newton's evaluation where it converged (HoldAnswer): the residuals
+  // and the Jacobian's values (one per entry of the pattern) at the
+  // unknowns of generation `at`. While they stand there, a row read with
+  // `readAnswer` (the stability check's reading of relations whose
+  // routines answer from their inputs alone) is read from it, not
+  // evaluated anew. Newton's next run takes its room back (TakeAnswer), so
+  // that holding it costs no memory beside Newton's own.
+  struct Answer {
+    std::vector<double> residuals, jacobian;
+    std::uint64_t at = 0;
+    bool held = false;
+  };
+  Answer answer;
+  bool readAnswer = false;
   // The unknowns as a solve from the user's start values began (empty
   // without such values): with the values the user's replaced, the start
   // of a solve without them (InitialiseStep::SetAsideStarts).
@@ -381,6 +400,7 @@ struct SteadyStateSystem::State {
 
   // Unknown `col`'s slot changed: the variables take it at the next flush.
   void Touch(int col) {
+    ++generation;
     if (dirty) return;
     touched.push_back(col);
     if (local) moved.push_back(col);
@@ -405,7 +425,25 @@ struct SteadyStateSystem::State {
     const std::size_t n = std::min(count, static_cast<std::size_t>(C().n));
     std::copy(values, values + n, x.begin());
     dirty = dirty || n > 0;
+    ++generation;
   }
+
+  // Newton's residuals and Jacobian at the unknowns as they stand, held
+  // (their vectors' contents moved in); TakeAnswer gives their room back,
+  // the answer no longer held.
+  void HoldAnswer(std::vector<double>& residuals, std::vector<double>& jacobian) {
+    answer.residuals.swap(residuals);
+    answer.jacobian.swap(jacobian);
+    answer.at = generation;
+    answer.held = true;
+  }
+  void TakeAnswer(std::vector<double>& residuals, std::vector<double>& jacobian) {
+    residuals.swap(answer.residuals);
+    jacobian.swap(answer.jacobian);
+    answer.held = false;
+  }
+  // Whether the answer held stands at the unknowns as they are.
+  bool AtAnswer() const { return answer.held && answer.at == generation; }
 
   bool Holds(int condition) {
     const CompiledSystem::Equation& e = C().equations[static_cast<std::size_t>(condition)];
@@ -515,8 +553,9 @@ struct SteadyStateSystem::State {
   // evaluated only where `slope` is not null.
   bool RowAt(std::size_t r, int column, double& value, double* slope);
   // Row r's residual and its derivatives by `count` unknowns, from one
-  // evaluation; false where the row has none (the values, which may not
-  // be finite, for the caller to judge).
+  // evaluation (with `readAnswer` at the answer held, Newton's); false
+  // where the row has none (the values, which may not be finite, for the
+  // caller to judge).
   bool RowSlopes(std::size_t r, const int* columns, std::size_t count, double& value,
                  double* slopes);
 
