@@ -120,8 +120,7 @@ bool RestartAdding(Settling& s, const std::vector<const Instability*>& adding) {
   if (!result.converged && !result.limited) SolveBesideRestart(s, adding, restarted);
   if (!result.converged)
     result.message =
-        "started " + first.element + " again with a " + first.phase + " of mostly " +
-        first.mostly +
+        "started " + first.element + " again with a " + first.phase + " of mostly " + first.mostly +
         (adding.size() > 1
              ? " (and " + Plural(static_cast<int>(adding.size()) - 1, "other element") + ")"
              : std::string()) +
@@ -272,9 +271,9 @@ bool Settling::AtFixedState(const std::string& element) const {
 void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptions& options,
                    SolveReport& result, bool afresh) {
   // The kinds in the order a round tries them.
-  const TrialKind* const kinds[] = {&kOneLiquidTrial, &kOrdinaryTrial,    &kOtherRootFirst,
-                                    &kReplacingTrial, &kFreeWaterTrial,   &kNearestDropTrial,
-                                    &kRelabelTrial,   &kPtStateTrial,     &kOtherRootLast};
+  const TrialKind* const kinds[] = {&kOneLiquidTrial, &kOrdinaryTrial,  &kOtherRootFirst,
+                                    &kReplacingTrial, &kFreeWaterTrial, &kNearestDropTrial,
+                                    &kRelabelTrial,   &kPtStateTrial,   &kOtherRootLast};
   Settling s(problem, system, options, result, afresh);
   for (int round = 0; !s.ended; ++round) {
     if (round == kMostRounds) {

@@ -70,7 +70,8 @@ struct Findings {
   const std::vector<std::string>& Owners(SteadyStateSystem& system) const;
   // The elements unstable (only) against a liquid that would take a
   // present liquid's place, not yet tried with it there.
-  std::vector<const Instability*> Replacing(const std::set<std::pair<Trial, std::string>>& tried) const;
+  std::vector<const Instability*> Replacing(
+      const std::set<std::pair<Trial, std::string>>& tried) const;
 
  private:
   mutable bool ownersRead_ = false;

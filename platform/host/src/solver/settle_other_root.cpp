@@ -47,14 +47,13 @@ class OtherRootTrial : public TrialKind {
   // relations are smoothed: it stands only where it is nearer to stable
   // than the first.
   bool Holds(Settling& s, const Findings& found) const override {
-    const auto still = std::find_if(
-        s.trialElements.begin(), s.trialElements.end(), [&](const std::string& e) {
+    const auto still =
+        std::find_if(s.trialElements.begin(), s.trialElements.end(), [&](const std::string& e) {
           const auto d = s.rootDepth.find(e);
-          return std::any_of(found.unstable.begin(), found.unstable.end(),
-                             [&](const Instability& u) {
-                               return u.element == e &&
-                                      (d == s.rootDepth.end() || !(u.distance > d->second));
-                             });
+          return std::any_of(
+              found.unstable.begin(), found.unstable.end(), [&](const Instability& u) {
+                return u.element == e && (d == s.rootDepth.end() || !(u.distance > d->second));
+              });
         });
     if (still == s.trialElements.end()) return true;
     s.Back(s.trialText + ": Newton leaves " + *still +
@@ -149,11 +148,9 @@ void OtherRootUnsettled(Settling& s) {
               " C too, the state every basis takes; started again there: " + other.why,
           "fix " + at + ".T in place of " + root.what + ": " + e +
               "'s PT form gives its phases at each T, its state at " + root.what + " " +
-              Short(root.target) + unit + " nearest to stable lying at T " + Short(root.at) +
-              " C" +
-              (other.why.find("iteration limit") != std::string::npos
-                   ? "; or allow more iterations"
-                   : std::string()));
+              Short(root.target) + unit + " nearest to stable lying at T " + Short(root.at) + " C" +
+              (other.why.find("iteration limit") != std::string::npos ? "; or allow more iterations"
+                                                                      : std::string()));
     return;
   }
 }

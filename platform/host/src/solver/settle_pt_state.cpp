@@ -44,15 +44,14 @@ class PtStateTrial : public TrialKind {
       const std::string cond = tp.byT ? "T" : "P";
       const std::string unit = tp.byT ? " C" : " bar";
       if (tp.jump) {
-        s.End("the answer found at " + cond + " " + Short(tp.from) + unit + " is no state of " +
-                  e + "'s PT form, whose " + PtFormThere(tp),
+        s.End("the answer found at " + cond + " " + Short(tp.from) + unit + " is no state of " + e +
+                  "'s PT form, whose " + PtFormThere(tp),
               FreeWaterJumpLine(s.problem, e, tp));
         return false;
       }
       s.Say(e + ": its answer at " + cond + " " + Short(tp.from) + unit +
-            " is no state of its PT form, whose " + PtFormThere(tp) +
-            "; the PT form's state at " + AskedOf(tp) + " lies at " + cond + " " + Short(tp.at) +
-            unit + "; started again there");
+            " is no state of its PT form, whose " + PtFormThere(tp) + "; the PT form's state at " +
+            AskedOf(tp) + " lies at " + cond + " " + Short(tp.at) + unit + "; started again there");
       PlaceFreeWater(s.system, e, tp);
       s.ptMoved[e] = tp;
       // The PT form's state decides between the liquids that would take

@@ -35,9 +35,8 @@ class RelabelTrial : public TrialKind {
 
   bool Holds(Settling& s, const Findings& /*found*/) const override {
     const std::vector<std::string> wrong = MislabelledLiquids(s.system);
-    const auto still =
-        std::find_if(s.trialElements.begin(), s.trialElements.end(),
-                     [&](const std::string& e) { return Among(wrong, e); });
+    const auto still = std::find_if(s.trialElements.begin(), s.trialElements.end(),
+                                    [&](const std::string& e) { return Among(wrong, e); });
     if (still == s.trialElements.end()) return true;
     s.Back(s.trialText + ": Newton takes " + *still + " back");
     return false;

@@ -49,13 +49,11 @@ class ReplacingTrial : public TrialKind {
   }
 
   bool Holds(Settling& s, const Findings& found) const override {
-    const auto still =
-        std::find_if(found.unstable.begin(), found.unstable.end(),
-                     [&](const Instability& u) { return StillReplaced(s, u); });
+    const auto still = std::find_if(found.unstable.begin(), found.unstable.end(),
+                                    [&](const Instability& u) { return StillReplaced(s, u); });
     if (still != found.unstable.end()) {
       s.Back("with that liquid in its place, " + still->Text() +
-             ": the liquids would stand side by side, which " + still->element +
-             " cannot hold");
+             ": the liquids would stand side by side, which " + still->element + " cannot hold");
       return false;
     }
     for (const Instability& u : found.unstable)
