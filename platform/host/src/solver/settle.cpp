@@ -253,6 +253,14 @@ bool Settling::StartBeside(SolveReport& failed, bool& beside) {
   return true;
 }
 
+bool Settling::NoneTakenBack(const std::vector<std::string>& wrong) {
+  const auto still = std::find_if(trialElements.begin(), trialElements.end(),
+                                  [&](const std::string& e) { return Among(wrong, e); });
+  if (still == trialElements.end()) return true;
+  Back(trialText + ": Newton takes " + *still + " back");
+  return false;
+}
+
 void Settling::End(const std::string& message) {
   result.converged = false;
   result.message = message;

@@ -174,6 +174,10 @@ struct Settling {
   // more. True where it converges; else `failed` holds the first failure,
   // and `beside` whether other elements were started so.
   bool StartBeside(SolveReport& failed, bool& beside);
+  // Whether none of the trial's elements is among `wrong` (those its rule
+  // still finds wrong); else the kept answer back, saying which one
+  // Newton took back.
+  bool NoneTakenBack(const std::vector<std::string>& wrong);
   // The solve ends unconverged: `message` (and `hint`, where given).
   void End(const std::string& message);
   void End(const std::string& message, const std::string& hint);

@@ -82,12 +82,7 @@ class FreeWaterTrial : public TrialKind {
   }
 
   bool Holds(Settling& s, const Findings& /*found*/) const override {
-    const std::vector<std::string> wrong = WaterRichLiquids(s.system);
-    const auto still = std::find_if(s.trialElements.begin(), s.trialElements.end(),
-                                    [&](const std::string& e) { return Among(wrong, e); });
-    if (still == s.trialElements.end()) return true;
-    s.Back(s.trialText + ": Newton takes " + *still + " back");
-    return false;
+    return s.NoneTakenBack(WaterRichLiquids(s.system));
   }
 
   // Moved to its own split beside free water the element holds the move;

@@ -4,8 +4,6 @@
 // The answer stands where the labels stay; a relabel that held may be made
 // again where a later round swaps the liquids back.
 
-#include <algorithm>
-
 #include "solver/settle.h"
 
 namespace zebexp {
@@ -34,12 +32,7 @@ class RelabelTrial : public TrialKind {
   }
 
   bool Holds(Settling& s, const Findings& /*found*/) const override {
-    const std::vector<std::string> wrong = MislabelledLiquids(s.system);
-    const auto still = std::find_if(s.trialElements.begin(), s.trialElements.end(),
-                                    [&](const std::string& e) { return Among(wrong, e); });
-    if (still == s.trialElements.end()) return true;
-    s.Back(s.trialText + ": Newton takes " + *still + " back");
-    return false;
+    return s.NoneTakenBack(MislabelledLiquids(s.system));
   }
 
   void Kept(Settling& s) const override {
