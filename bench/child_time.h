@@ -16,8 +16,10 @@ extern char** environ;
 namespace bench {
 
 // The CPU seconds of `program arguments...`; a negative value when it did
-// not start or did not exit with 0.
-inline double ChildSeconds(const std::string& program, const std::vector<std::string>& arguments) {
+// not start or did not exit with one of `exits` (0 alone by default; a run
+// whose problem ends in a refusal exits 1 by design).
+inline double ChildSeconds(const std::string& program, const std::vector<std::string>& arguments,
+                           const std::vector<int>& exits = {0}) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -34,7 +36,10 @@ inline double ChildSeconds(const std::string& program, const std::vector<std::st
   int status = 0;
   rusage usage{};
   if (wait4(child, &status, 0, &usage) != child) return -1.0;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1.0;
+  if (!WIFEXITED(status)) return -1.0;
+  bool expected = false;
+  for (int code : exits) expected = expected || WEXITSTATUS(status) == code;
+  if (!expected) return -1.0;
   auto seconds = [](const timeval& t) {
     return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec);
   };

@@ -210,6 +210,8 @@ void Explain(const char* format, ...) {
   va_end(args);
 }
 
+const char* Explanation() { return gReason; }
+
 }  // namespace qzr
 
 extern "C" {

@@ -78,6 +78,8 @@ struct Call {
 // (printf-style) the library keeps until its next call and the host reads
 // through QZR_FailureReason. Every entry call starts without one.
 void Explain(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The reason given so far in the running call, "" for none.
+const char* Explanation();
 
 // A routine of the stand-in: fills the outputs (and, for call type 4, the
 // derivatives) and returns kOk, or returns a failure and leaves them alone.

@@ -9,6 +9,7 @@
 #include "first_stable.h"
 #include "liquid_liquid.h"
 #include "phase_amounts.h"
+#include "remembered.h"
 #include "root.h"
 
 namespace qzr::thermo {
@@ -668,7 +669,9 @@ int Flash3TP(const Mixture& m, double t, double p, Rigour rigour, const LiquidOr
   return FlashTP(m, t, p, rigour, order, nullptr, out);
 }
 
-int Flash3PH(const Mixture& m, double p, double h, Rigour rigour, const LiquidOrder& order,
+namespace {
+
+int Solve3PH(const Mixture& m, double p, double h, Rigour rigour, const LiquidOrder& order,
              Flash3& out) {
   if (int bad = CheckPressure(p)) return bad;
   if (!std::isfinite(h)) return kOutOfRange;
@@ -701,7 +704,7 @@ int Flash3PH(const Mixture& m, double p, double h, Rigour rigour, const LiquidOr
   return kOk;
 }
 
-int Flash3PV(const Mixture& m, double p, double vf, Rigour rigour, const LiquidOrder& order,
+int Solve3PV(const Mixture& m, double p, double vf, Rigour rigour, const LiquidOrder& order,
              Flash3& out) {
   if (int bad = CheckPressure(p)) return bad;
   if (!(vf >= 0.0 && vf <= 1.0)) return kOutOfRange;
@@ -753,7 +756,7 @@ int Flash3PV(const Mixture& m, double p, double vf, Rigour rigour, const LiquidO
   return kOk;
 }
 
-int Flash3TV(const Mixture& m, double t, double vf, Rigour rigour, const LiquidOrder& order,
+int Solve3TV(const Mixture& m, double t, double vf, Rigour rigour, const LiquidOrder& order,
              Flash3& out) {
   if (int bad = CheckTemperature(&m, t)) return bad;
   if (!(vf >= 0.0 && vf <= 1.0)) return kOutOfRange;
@@ -814,6 +817,45 @@ int Flash3TV(const Mixture& m, double t, double vf, Rigour rigour, const LiquidO
     return bad;
   TraceLiquid(m, vf, rigour, out);
   return kOk;
+}
+
+// The forms that search keep their last answers (remembered.h).
+Remembered<Flash3>& Kept() {
+  static Remembered<Flash3> kept;
+  return kept;
+}
+
+enum Form { kPH = 11, kPV, kTV };
+
+FlashInputs InputsOf(Form form, const Mixture& m, double a, double b, Rigour rigour,
+                     const LiquidOrder& order) {
+  FlashInputs inputs(form, m);
+  inputs.Add(a);
+  inputs.Add(b);
+  inputs.Add(rigour == Rigour::kDecant);
+  inputs.Add(order.byKeys);
+  for (int i = 0; i < m.n; ++i) inputs.Add(order.key[i]);
+  return inputs;
+}
+
+}  // namespace
+
+int Flash3PH(const Mixture& m, double p, double h, Rigour rigour, const LiquidOrder& order,
+             Flash3& out) {
+  return Kept().Find(InputsOf(kPH, m, p, h, rigour, order), out,
+                     [&](Flash3& f) { return Solve3PH(m, p, h, rigour, order, f); });
+}
+
+int Flash3PV(const Mixture& m, double p, double vf, Rigour rigour, const LiquidOrder& order,
+             Flash3& out) {
+  return Kept().Find(InputsOf(kPV, m, p, vf, rigour, order), out,
+                     [&](Flash3& f) { return Solve3PV(m, p, vf, rigour, order, f); });
+}
+
+int Flash3TV(const Mixture& m, double t, double vf, Rigour rigour, const LiquidOrder& order,
+             Flash3& out) {
+  return Kept().Find(InputsOf(kTV, m, t, vf, rigour, order), out,
+                     [&](Flash3& f) { return Solve3TV(m, t, vf, rigour, order, f); });
 }
 
 }  // namespace qzr::thermo

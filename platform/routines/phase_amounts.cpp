@@ -115,7 +115,14 @@ bool Optimal(const Mixture& m, const Inverse& e, unsigned set, const double* b) 
 
 }  // namespace
 
-bool Eliminate(int s, double* a, double* d) {
+namespace {
+
+// Eliminate's steps, for a count of unknowns known when compiled (the phase
+// amounts' Newton steps solve for 1 to 3 at every substitution of the
+// three-phase flash) or given: the same operations in the same order.
+template <int kFixed>
+bool EliminateRows(int given, double* a, double* d) {
+  const int s = kFixed > 0 ? kFixed : given;
   const int w = s + 1;
   double scale = 0.0;
   for (int j = 0; j < s; ++j)
@@ -138,6 +145,21 @@ bool Eliminate(int s, double* a, double* d) {
     d[c] = v / a[c * w + c];
   }
   return true;
+}
+
+}  // namespace
+
+bool Eliminate(int s, double* a, double* d) {
+  switch (s) {
+    case 1:
+      return EliminateRows<1>(s, a, d);
+    case 2:
+      return EliminateRows<2>(s, a, d);
+    case 3:
+      return EliminateRows<3>(s, a, d);
+    default:
+      return EliminateRows<0>(s, a, d);
+  }
 }
 
 bool SolveNewton(int s, double H[3][3], const double* g, double* d) {

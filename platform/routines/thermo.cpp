@@ -7,6 +7,7 @@
 #include "call.h"
 #include "first_stable.h"
 #include "liquid_liquid.h"
+#include "remembered.h"
 #include "root.h"
 
 namespace qzr::thermo {
@@ -65,24 +66,42 @@ void Split(const Mixture& m, const double* K, Flash& out) {
   }
 }
 
+// The members' vapour pressures p_sat,i(t), bar: a flash at one t takes
+// them once, not at every step of its liquid's substitution.
+struct Saturation {
+  double ps[kListCapacity];
+  Saturation(const Mixture& m, double t) {
+    for (int i = 0; i < m.n; ++i) ps[i] = VapourPressure(*m.c[i], t);
+  }
+};
+
 // gamma_i(T, x) p_sat,i(t), bar: the liquid's equilibrium pressures by
 // modified Raoult's law, K_i = e_i / P. All are written; kOutOfRange when
 // one is not positive and finite.
-int Escaping(const Mixture& m, double t, const double* x, double* e) {
+int Escaping(const Mixture& m, const Saturation& sat, double t, const double* x, double* e) {
   double lng[kListCapacity];
   LogActivityCoefficientsOfAnyList(m.n, m.c, x, t + kKelvin, lng);
   int bad = kOk;
   for (int i = 0; i < m.n; ++i) {
-    e[i] = VapourPressure(*m.c[i], t) * std::exp(lng[i]);
+    e[i] = sat.ps[i] * std::exp(lng[i]);
     if (!(e[i] > 0.0) || !std::isfinite(e[i])) bad = kOutOfRange;
   }
   return bad;
 }
 
-int KValues(const Mixture& m, double t, double p, const double* x, double* K) {
-  const int bad = Escaping(m, t, x, K);
+int Escaping(const Mixture& m, double t, const double* x, double* e) {
+  return Escaping(m, Saturation(m, t), t, x, e);
+}
+
+int KValues(const Mixture& m, const Saturation& sat, double t, double p, const double* x,
+            double* K) {
+  const int bad = Escaping(m, sat, t, x, K);
   for (int i = 0; i < m.n; ++i) K[i] /= p;
   return bad;
+}
+
+int KValues(const Mixture& m, double t, double p, const double* x, double* K) {
+  return KValues(m, Saturation(m, t), t, p, x, K);
 }
 
 // The liquid composition at which the activity coefficients are taken. From
@@ -335,12 +354,13 @@ void NearestDrop(const Mixture& m, Flash& out, Settle flash) {
 int FlashTP(const Mixture& m, double t, double p, Flash& out) {
   if (int bad = CheckTemperature(&m, t)) return bad;
   if (int bad = CheckPressure(p)) return bad;
+  const Saturation sat(m, t);
   auto flash = [&](const double* start, Flash& f) {
     f.t = t;
     f.p = p;
     return SettleLiquid(m, start, [&](const double* x, double* next) -> int {
       double K[kListCapacity];
-      if (int wrong = KValues(m, t, p, x, K)) return wrong;
+      if (int wrong = KValues(m, sat, t, p, x, K)) return wrong;
       Split(m, K, f);
       for (int i = 0; i < m.n; ++i) next[i] = f.x[i];
       return kOk;
@@ -403,9 +423,7 @@ double SteadiestRootAt(const Mixture& m, double u, double target, Excess excess,
                        1e-8 * std::max(1.0, std::fabs(target)), kUnstableDistance);
 }
 
-}  // namespace
-
-int FlashPH(const Mixture& m, double p, double h, Flash& out) {
+int SolvePH(const Mixture& m, double p, double h, Flash& out) {
   if (int bad = CheckPressure(p)) return bad;
   if (!std::isfinite(h)) return kOutOfRange;
   Flash trial;
@@ -444,6 +462,8 @@ int FlashPH(const Mixture& m, double p, double h, Flash& out) {
   }
   return Balanced(m, out, "PH");
 }
+
+}  // namespace
 
 // At a given vapour fraction the answers of several starts lie at different
 // temperatures or pressures, whose Gibbs energies do not compare: with none
@@ -513,7 +533,9 @@ int SearchByTP(const Mixture& m, FlashAt flashAt, double low, double high, doubl
   return kNoSolution;
 }
 
-int FlashPV(const Mixture& m, double p, double vf, Flash& out) {
+namespace {
+
+int SolvePV(const Mixture& m, double p, double vf, Flash& out) {
   if (int bad = CheckPressure(p)) return bad;
   if (!(vf >= 0.0 && vf <= 1.0)) return kOutOfRange;
   auto flash = [&](const double* start, Flash& f) {
@@ -545,15 +567,16 @@ int FlashPV(const Mixture& m, double p, double vf, Flash& out) {
   return Balanced(m, out, "PV");
 }
 
-int FlashTV(const Mixture& m, double t, double vf, Flash& out) {
+int SolveTV(const Mixture& m, double t, double vf, Flash& out) {
   if (int bad = CheckTemperature(&m, t)) return bad;
   if (!(vf >= 0.0 && vf <= 1.0)) return kOutOfRange;
+  const Saturation sat(m, t);
   auto flash = [&](const double* start, Flash& f) {
     f.t = t;
     f.vf = vf;
     return SettleLiquid(m, start, [&](const double* x, double* next) -> int {
       double e[kListCapacity];  // gamma_i p_sat,i, so K_i = e_i / P
-      if (int wrong = Escaping(m, t, x, e)) return wrong;
+      if (int wrong = Escaping(m, sat, t, x, e)) return wrong;
       double bubble = 0.0;
       double inverseDew = 0.0;
       for (int i = 0; i < m.n; ++i) {
@@ -628,6 +651,8 @@ int FlashTV(const Mixture& m, double t, double vf, Flash& out) {
   return Balanced(m, out, "TV");
 }
 
+}  // namespace
+
 int DewTemperature(const Mixture& m, double p, double& t) {
   if (int bad = CheckPressure(p)) return bad;
   auto dew = [&](double temperature) {
@@ -639,6 +664,39 @@ int DewTemperature(const Mixture& m, double p, double& t) {
   };
   if (!FindRoot(dew, Lowest(m), kHighestT, 1e-10, t)) return kNoSolution;
   return kOk;
+}
+
+namespace {
+
+// The forms that search keep their last answers (remembered.h).
+Remembered<Flash>& Kept() {
+  static Remembered<Flash> kept;
+  return kept;
+}
+
+enum Form { kPH = 1, kPV, kTV };
+
+}  // namespace
+
+int FlashPH(const Mixture& m, double p, double h, Flash& out) {
+  FlashInputs inputs(kPH, m);
+  inputs.Add(p);
+  inputs.Add(h);
+  return Kept().Find(inputs, out, [&](Flash& f) { return SolvePH(m, p, h, f); });
+}
+
+int FlashPV(const Mixture& m, double p, double vf, Flash& out) {
+  FlashInputs inputs(kPV, m);
+  inputs.Add(p);
+  inputs.Add(vf);
+  return Kept().Find(inputs, out, [&](Flash& f) { return SolvePV(m, p, vf, f); });
+}
+
+int FlashTV(const Mixture& m, double t, double vf, Flash& out) {
+  FlashInputs inputs(kTV, m);
+  inputs.Add(t);
+  inputs.Add(vf);
+  return Kept().Find(inputs, out, [&](Flash& f) { return SolveTV(m, t, vf, f); });
 }
 
 }  // namespace qzr::thermo

@@ -266,6 +266,44 @@ TEST_F(FlashForms, TwoPhaseFormsHoldTheirEquilibriumOrRefuseAtAJump) {
   EXPECT_GT(refused, 3);
 }
 
+// The forms that search keep their answers by their exact inputs: asked
+// again, with other calls between, a refusal refuses with its own reason and
+// an answer gives the same numbers to the last bit, whatever was asked in
+// between (inputs one bit apart are other inputs).
+TEST_F(FlashForms, AFormAskedAgainAnswersAsBefore) {
+  const std::vector<double> z = {0.6, 0.4};
+  const FlashOut refused = FlashPV(kWaterToluene, 1, 0.298445, z);
+  ASSERT_EQ(5, refused.failure);
+  const std::string why = Reason();
+  EXPECT_NE(std::string::npos, why.find("jumps")) << why;
+  const FlashOut answer = FlashTV(kWaterToluene, 70, 0.6, z);
+  ASSERT_EQ(0, answer.failure);
+  const Flash3Out drop = Flash3PV(kHexaneWater, 10, 1 - 1e-6, {0.3, 0.7});
+  ASSERT_EQ(0, drop.failure);
+  const FlashOut beside = FlashTV(kWaterToluene, std::nextafter(70.0, 71.0), 0.6, z);
+  ASSERT_EQ(0, beside.failure);
+  EXPECT_NE(answer.p, beside.p);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    const FlashOut again = FlashPV(kWaterToluene, 1, 0.298445, z);
+    EXPECT_EQ(5, again.failure);
+    EXPECT_EQ(why, Reason());
+    const FlashOut same = FlashTV(kWaterToluene, 70, 0.6, z);
+    ASSERT_EQ(0, same.failure);
+    EXPECT_EQ("", Reason());
+    EXPECT_EQ(answer.p, same.p);
+    EXPECT_EQ(answer.y, same.y);
+    EXPECT_EQ(answer.x, same.x);
+    EXPECT_EQ(answer.hv, same.hv);
+    EXPECT_EQ(answer.hl, same.hl);
+    const Flash3Out drop2 = Flash3PV(kHexaneWater, 10, 1 - 1e-6, {0.3, 0.7});
+    ASSERT_EQ(0, drop2.failure);
+    EXPECT_EQ(drop.t, drop2.t);
+    EXPECT_EQ(drop.x1, drop2.x1);
+    EXPECT_EQ(drop.lf2, drop2.lf2);
+  }
+}
+
 // The three-phase TP flash labels a vapour's drops as the liquid present
 // just below the dew point: liquid 1 is the water drop on both sides of
 // n-hexane and water's dew point at 10 bar, so that a finite difference
