@@ -16,9 +16,6 @@ namespace zebexp {
 
 namespace {
 
-// The first line of a solve's message.
-std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
-
 // Why the ordinary start left the phases of an element at one composition
 // where the user gave none of their members a value: a relation of its
 // phases (X2 = K X1) whose K-value its own equation sets beyond K's

@@ -181,8 +181,6 @@ Settling::Settling(Problem& p, SteadyStateSystem& sys, const SolveOptions& o, So
       result(r),
       ordinary(afresh || (!r.initialisation.givenPhases && !GivenFlashStarts(sys))) {}
 
-Trial Settling::trial() const { return underWay == nullptr ? Trial::kNone : underWay->kind(); }
-
 void Settling::Say(const std::string& line) const {
   if (options.restarted) options.restarted(line);
 }

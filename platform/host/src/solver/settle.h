@@ -43,8 +43,6 @@ enum class Trial {
 
 class TrialKind;
 
-// The first line of a text.
-inline std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 // What a free-water element's PT form gives at its answer's T (or P), and
 // the value asked, as a line says them: its vapour fraction, or enthalpy.
 inline std::string PtFormThere(const FreeWaterState& tp) {
@@ -146,7 +144,6 @@ struct Settling {
   // Whether the solve's verdict is given: the rounds end.
   bool ended = false;
 
-  Trial trial() const;
   bool Tried(Trial kind, const std::string& element) const {
     return tried.count({kind, element}) != 0;
   }

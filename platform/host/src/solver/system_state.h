@@ -29,6 +29,9 @@ inline std::string Plural(int n, const char* word) {
   return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
 }
 
+// The first line of a text (a verdict's head, quoted in another line).
+inline std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
 // Six significant digits: enough to read a residual by.
 inline std::string Short(double x) {
   char buf[32];
