@@ -387,164 +387,249 @@ OneLiquidState OneLiquidHere(SteadyStateSystem& system, const std::string& eleme
   return found;
 }
 
-OneLiquidState OneLiquidAt(SteadyStateSystem& system, const std::string& element,
-                           const std::string& asked, bool enthalpy, bool byPressure) {
-  OneLiquidState found;
-  InitialiseStep step(system);
-  step.ReadLayout();
-  const auto it = step.elements().find(element);
-  if (it == step.elements().end()) return found;
-  Members members = it->second;
-  const bool fraction = !enthalpy;
-  auto* given = dynamic_cast<QZ_Variable*>(step.problem.Find(asked.c_str()));
-  if (given == nullptr) return found;
-  const int askedCol = ColumnOf(step, given);
-  double target = askedCol >= 0 ? step.s.x[static_cast<std::size_t>(askedCol)] : given->v();
-  if (!std::isfinite(target) || (fraction && !(target >= 0.0 && target <= 1.0))) return found;
-  // The enthalpy: the phases' by their routines.
-  int phaseH[3] = {-1, -1, -1};
-  if (enthalpy && !PhaseEnthalpyColumns(step, element, {"HV", "HL"}, phaseH)) return found;
-  TpFlash flash(step, members, element);
-  step.known.assign(step.known.size(), 0);
-  step.given.assign(step.given.size(), 0);
-  step.user.assign(step.user.size(), 0);
-  if (!flash.Ready() || (byPressure && (enthalpy || !flash.UsePressure()))) return found;
-  if (flash.cond->column[0] < 0) return found;
-  const std::size_t tCol = static_cast<std::size_t>(flash.cond->column[0]);
-  // By pressure the search runs in -ln P, along which the fraction rises
-  // as it does with T.
-  auto toP = [&](double u) { return byPressure ? std::exp(-u) : u; };
-  const double from = byPressure ? -std::log(step.s.x[tCol]) : step.s.x[tCol];
-  const CompiledSystem::Bounds& b = step.c.BoundsOf(tCol);
-  const double lower = byPressure ? -std::log(std::min(b.upper, 1e5)) : b.lower;
-  const double upper = byPressure ? -std::log(std::max(b.lower, 1e-8)) : b.upper;
-  found.byPressure = byPressure;
-  found.enthalpy = !fraction;
-  found.what = asked;
-  found.target = target;
-  found.from = toP(from);
-  found.asked = fraction ? step.value(Of(members, kVapourFraction), 0) : target;
-  TrialScope scope(step.s);
-  Answer a;
-  auto valueOf = [&](const Answer& at, double& e) {
-    if (fraction) {
-      e = flash.Measure(at);
-      return true;
-    }
-    // VF HV + (1 - VF) HL at the answer's phases.
-    for (std::size_t i = 0; i < flash.nc; ++i) {
-      step.trial(*flash.xs, i, at.x[i]);
-      step.trial(*flash.y, i, at.y[i]);
-    }
-    step.s.Flush();
-    const double w[3] = {at.vf, 1.0 - at.vf, 0.0};
-    return PhasesEnthalpy(step, phaseH, w, e);
-  };
-  auto measure = [&](double at, double& f) {
-    double e = 0.0;
-    if (!flash.At(toP(at), a) || !valueOf(a, e)) return false;
-    f = e - target;
-    return std::isfinite(f);
-  };
-  const double tolerance = fraction ? 1e-8 : 1e-9 * std::max(1.0, std::fabs(target));
+namespace {
+
+// The two ends of a bracket of the value asked: T (or -ln P) on the near
+// side and the far one, the value less the target at each, the answer at
+// the near end, and whether the value is continuous across it.
+struct Bracket {
+  double inner = 0.0, outer = 0.0, fi = 0.0, fo = 0.0;
+  Answer atInner;
+  bool continuous = false;
+};
+
+// A one-liquid element's search for the T (or P) where its TP flash's
+// state has the vapour fraction or enthalpy asked (OneLiquidAt): the
+// element, its flash, the search's range and the state found.
+class OneLiquidSearch {
+ public:
+  OneLiquidSearch(InitialiseStep& step, const Members& members, const std::string& element,
+                  bool enthalpy, bool byPressure)
+      : step(step),
+        members(members),
+        element(element),
+        fraction(!enthalpy),
+        byPressure(byPressure),
+        flash(step, members, element) {}
+
+  // The value asked, the phases' enthalpy columns, the flash and its
+  // condition's range; false where the element holds no such search.
+  bool Read(const std::string& asked);
   // Where the phases' enthalpies come from a routine that gives the
   // phases, and the TP flash is not that routine but read through the
   // K-values (ProcedureTV's routine, from T and the vapour fraction), they
   // are that routine's phases', not a trial's: the TP flash's enthalpy is
   // read nowhere, and the answer's own T alone is compared, by its vapour
   // fraction.
-  auto callOf = [&](int col) {
-    const int row = col >= 0 ? step.routineRow(col) : -1;
-    const int id = row >= 0 ? step.s.current[static_cast<std::size_t>(row)] : -1;
-    return id >= 0 ? step.c.equations[static_cast<std::size_t>(id)].Call() : -1;
-  };
-  if (enthalpy && flash.routine.empty() && callOf(phaseH[0]) >= 0 &&
-      callOf(phaseH[0]) == callOf(flash.y->column[0])) {
-    if (!flash.At(from, a)) return found;
-    found.searched = true;
-    found.here = a.vf;
-    found.at = from;
-    found.holds = std::fabs(a.vf - step.value(Of(members, kVapourFraction), 0)) <= 1e-6;
-    return found;
+  bool ByRoutinesPhases();
+  void AtAnswerByFraction();
+  bool StandsAtAnswer(double& here);
+  bool Bracketed(double here, Bracket& b);
+  void Elsewhere(const Bracket& b);
+  void Jump(const Bracket& b);
+
+  OneLiquidState found;
+
+ private:
+  // By pressure the search runs in -ln P, along which the fraction rises
+  // as it does with T.
+  double ToP(double u) const { return byPressure ? std::exp(-u) : u; }
+  bool ValueOf(const Answer& at, double& e);
+  bool Measure(double at, double& f);
+  int CallOf(int col);
+  bool EndsOf(Bracket& b);
+
+  InitialiseStep& step;
+  Members members;
+  const std::string& element;
+  const bool fraction, byPressure;
+  TpFlash flash;
+  // The enthalpy: the phases' by their routines.
+  int phaseH[3] = {-1, -1, -1};
+  std::size_t tCol = 0;
+  double target = 0.0, from = 0.0, lower = 0.0, upper = 0.0, tolerance = 0.0;
+  // The answer at the last trial.
+  Answer a;
+};
+
+bool OneLiquidSearch::Read(const std::string& asked) {
+  auto* given = dynamic_cast<QZ_Variable*>(step.problem.Find(asked.c_str()));
+  if (given == nullptr) return false;
+  const int askedCol = ColumnOf(step, given);
+  target = askedCol >= 0 ? step.s.x[static_cast<std::size_t>(askedCol)] : given->v();
+  if (!std::isfinite(target) || (fraction && !(target >= 0.0 && target <= 1.0))) return false;
+  if (!fraction && !PhaseEnthalpyColumns(step, element, {"HV", "HL"}, phaseH)) return false;
+  step.known.assign(step.known.size(), 0);
+  step.given.assign(step.given.size(), 0);
+  step.user.assign(step.user.size(), 0);
+  if (!flash.Ready() || (byPressure && (!fraction || !flash.UsePressure()))) return false;
+  if (flash.cond->column[0] < 0) return false;
+  tCol = static_cast<std::size_t>(flash.cond->column[0]);
+  from = byPressure ? -std::log(step.s.x[tCol]) : step.s.x[tCol];
+  const CompiledSystem::Bounds& b = step.c.BoundsOf(tCol);
+  lower = byPressure ? -std::log(std::min(b.upper, 1e5)) : b.lower;
+  upper = byPressure ? -std::log(std::max(b.lower, 1e-8)) : b.upper;
+  found.byPressure = byPressure;
+  found.enthalpy = !fraction;
+  found.what = asked;
+  found.target = target;
+  found.from = ToP(from);
+  found.asked = fraction ? step.value(Of(members, kVapourFraction), 0) : target;
+  tolerance = fraction ? 1e-8 : 1e-9 * std::max(1.0, std::fabs(target));
+  return true;
+}
+
+// The value at the answer `at`: its vapour fraction continued, or VF HV +
+// (1 - VF) HL at its phases.
+bool OneLiquidSearch::ValueOf(const Answer& at, double& e) {
+  if (fraction) {
+    e = flash.Measure(at);
+    return true;
   }
-  // The answer's own T first: where the TP flash's state there is the
-  // answer's, it stands.
-  double here = 0.0;
-  if (!measure(from, here)) return found;
+  for (std::size_t i = 0; i < flash.nc; ++i) {
+    step.trial(*flash.xs, i, at.x[i]);
+    step.trial(*flash.y, i, at.y[i]);
+  }
+  step.s.Flush();
+  const double w[3] = {at.vf, 1.0 - at.vf, 0.0};
+  return PhasesEnthalpy(step, phaseH, w, e);
+}
+
+// The TP flash's answer at `at` (T, or -ln P), and its value less the
+// target.
+bool OneLiquidSearch::Measure(double at, double& f) {
+  double e = 0.0;
+  if (!flash.At(ToP(at), a) || !ValueOf(a, e)) return false;
+  f = e - target;
+  return std::isfinite(f);
+}
+
+// The routine call that gives unknown `col`; -1 where none does.
+int OneLiquidSearch::CallOf(int col) {
+  const int row = col >= 0 ? step.routineRow(col) : -1;
+  const int id = row >= 0 ? step.s.current[static_cast<std::size_t>(row)] : -1;
+  return id >= 0 ? step.c.equations[static_cast<std::size_t>(id)].Call() : -1;
+}
+
+bool OneLiquidSearch::ByRoutinesPhases() {
+  return !fraction && flash.routine.empty() && CallOf(phaseH[0]) >= 0 &&
+         CallOf(phaseH[0]) == CallOf(flash.y->column[0]);
+}
+
+// The TP flash's vapour fraction at the answer's own T against the
+// answer's.
+void OneLiquidSearch::AtAnswerByFraction() {
+  if (!flash.At(from, a)) return;
+  found.searched = true;
+  found.here = a.vf;
+  found.at = from;
+  found.holds = std::fabs(a.vf - step.value(Of(members, kVapourFraction), 0)) <= 1e-6;
+}
+
+// The answer's own T first: where the TP flash's state there is the
+// answer's, it stands. True where the search ends there; `here` the
+// value there less the target.
+bool OneLiquidSearch::StandsAtAnswer(double& here) {
+  if (!Measure(from, here)) return true;
   found.searched = true;
   found.here = a.vf;
   if (std::fabs(here) <= 1e3 * tolerance &&
       std::fabs(a.vf - step.value(Of(members, kVapourFraction), 0)) <= 1e-6) {
     found.holds = true;
-    found.at = toP(from);
-    return found;
+    found.at = ToP(from);
+    return true;
   }
-  double inner = 0.0, outer = 0.0;
-  if (!Bisect(measure, from, here, lower, upper, inner, outer, byPressure ? 0.1 : 10.0,
-              byPressure ? 1e-2 : 1e-5)) {
-    found.searched = false;
-    return found;
-  }
-  // The values at the bracket's two ends, 1e-5 K apart: a jump where
-  // they differ by more than the T between them could move them.
-  double fi = 0.0, fo = 0.0;
-  Answer atInner;
-  if (!measure(inner, fi)) {
-    found.searched = false;
-    return found;
-  }
-  atInner = a;
-  if (!measure(outer, fo)) {
-    found.searched = false;
-    return found;
-  }
+  return false;
+}
+
+// The bracket of the root from the answer's T, 1e-5 K (1e-2 in ln P)
+// wide, and the values at its ends.
+bool OneLiquidSearch::Bracketed(double here, Bracket& b) {
+  const auto measure = [this](double at, double& f) { return Measure(at, f); };
+  return Bisect(measure, from, here, lower, upper, b.inner, b.outer, byPressure ? 0.1 : 10.0,
+                byPressure ? 1e-2 : 1e-5) &&
+         EndsOf(b);
+}
+
+// The values at the bracket's two ends, 1e-5 K apart: a jump where
+// they differ by more than the T between them could move them.
+bool OneLiquidSearch::EndsOf(Bracket& b) {
+  if (!Measure(b.inner, b.fi)) return false;
+  b.atInner = a;
+  if (!Measure(b.outer, b.fo)) return false;
   // By pressure (whose caller asks only whether the fraction lies in a
   // jump) the bracket is halved only while the values at its ends stand
   // further apart than a root's two sides may (across a jump they stay
   // apart), down to 1e-8 in ln P.
   const double apart = fraction ? 1e-4 : 1e-7;
-  bool continuous = std::fabs(fo - fi) <= apart;
-  while (byPressure && !continuous && std::fabs(outer - inner) > 1e-8) {
-    const double mid = 0.5 * (inner + outer);
+  b.continuous = std::fabs(b.fo - b.fi) <= apart;
+  while (byPressure && !b.continuous && std::fabs(b.outer - b.inner) > 1e-8) {
+    const double mid = 0.5 * (b.inner + b.outer);
     double fm = 0.0;
-    if (!measure(mid, fm)) {
-      found.searched = false;
-      return found;
-    }
-    if ((fm >= 0.0) == (fo >= 0.0)) {
-      outer = mid;
-      fo = fm;
+    if (!Measure(mid, fm)) return false;
+    if ((fm >= 0.0) == (b.fo >= 0.0)) {
+      b.outer = mid;
+      b.fo = fm;
     } else {
-      inner = mid;
-      fi = fm;
-      atInner = a;
+      b.inner = mid;
+      b.fi = fm;
+      b.atInner = a;
     }
-    continuous = std::fabs(fo - fi) <= apart;
+    b.continuous = std::fabs(b.fo - b.fi) <= apart;
   }
-  if (byPressure && !measure(outer, fo)) {
-    found.searched = false;
-    return found;
-  }
-  if (continuous) {
-    const bool near = std::fabs(fi) < std::fabs(fo);
-    const Answer& at = near ? atInner : a;
-    found.at = toP(near ? inner : outer);
-    found.elsewhere = true;
-    found.vf = at.vf;
-    found.x = at.x;
-    found.y = at.y;
-    return found;
-  }
-  // A jump: the values on its two sides.
-  found.at = toP(0.5 * (inner + outer));
+  return !byPressure || Measure(b.outer, b.fo);
+}
+
+// A continuous value: the state at the bracket's end nearer the root.
+void OneLiquidSearch::Elsewhere(const Bracket& b) {
+  const bool near = std::fabs(b.fi) < std::fabs(b.fo);
+  const Answer& at = near ? b.atInner : a;
+  found.at = ToP(near ? b.inner : b.outer);
+  found.elsewhere = true;
+  found.vf = at.vf;
+  found.x = at.x;
+  found.y = at.y;
+}
+
+// A jump: the values on its two sides.
+void OneLiquidSearch::Jump(const Bracket& b) {
+  found.at = ToP(0.5 * (b.inner + b.outer));
   found.jump = true;
-  found.below = (inner < outer ? fi : fo) + target;
-  found.above = (inner < outer ? fo : fi) + target;
+  found.below = (b.inner < b.outer ? b.fi : b.fo) + target;
+  found.above = (b.inner < b.outer ? b.fo : b.fi) + target;
   if (fraction) {
     found.below = std::clamp(found.below, 0.0, 1.0);
     found.above = std::clamp(found.above, 0.0, 1.0);
   }
-  return found;
+}
+
+}  // namespace
+
+OneLiquidState OneLiquidAt(SteadyStateSystem& system, const std::string& element,
+                           const std::string& asked, bool enthalpy, bool byPressure) {
+  InitialiseStep step(system);
+  step.ReadLayout();
+  const auto it = step.elements().find(element);
+  if (it == step.elements().end()) return OneLiquidState();
+  OneLiquidSearch search(step, it->second, element, enthalpy, byPressure);
+  if (!search.Read(asked)) return search.found;
+  TrialScope scope(step.s);
+  if (search.ByRoutinesPhases()) {
+    search.AtAnswerByFraction();
+    return search.found;
+  }
+  double here = 0.0;
+  if (search.StandsAtAnswer(here)) return search.found;
+  Bracket b;
+  if (!search.Bracketed(here, b)) {
+    search.found.searched = false;
+    return search.found;
+  }
+  if (b.continuous)
+    search.Elsewhere(b);
+  else
+    search.Jump(b);
+  return search.found;
 }
 
 RootChoice SteadiestRootAt(SteadyStateSystem& system, const std::string& element,
