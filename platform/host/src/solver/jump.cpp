@@ -632,64 +632,58 @@ OneLiquidState OneLiquidAt(SteadyStateSystem& system, const std::string& element
   return search.found;
 }
 
-RootChoice SteadiestRootAt(SteadyStateSystem& system, const std::string& element,
-                           const std::string& asked, bool enthalpy, double answerDepth) {
-  RootChoice found;
-  found.enthalpy = enthalpy;
-  found.what = asked;
-  InitialiseStep step(system);
-  step.ReadLayout();
-  const auto it = step.elements().find(element);
-  if (it == step.elements().end()) return found;
-  Members m = it->second;
-  const bool freeWater = Has(m, kWaterRatio2);
-  if (freeWater) {
-    for (const Role r : {kFeed, kTemperature, kVapourFraction, kVapour, kLiquid1, kLiquid2,
-                         kLiquid1Fraction, kLiquid2Fraction, kRatio1, kWaterRatio1})
-      if (!Has(m, r)) return found;
-  } else if (Has(m, kLiquid1) || !Has(m, kLiquid) || !OneLiquidRelation(m)) {
-    return found;
-  }
-  const Member& t = Of(m, kTemperature);
-  if (t.column.size() != 1 || t.column[0] < 0) return found;
-  auto* given = dynamic_cast<QZ_Variable*>(step.problem.Find(asked.c_str()));
-  if (given == nullptr) return found;
-  const int askedCol = ColumnOf(step, given);
-  const double target = askedCol >= 0 ? step.s.x[static_cast<std::size_t>(askedCol)] : given->v();
-  // Within 0 to 1: at its ends the fraction stands at 0 (1) over a range
-  // of T, the bubble (dew) point the form's own search.
-  if (!std::isfinite(target) || (!enthalpy && !(target > 0.0 && target < 1.0))) return found;
-  found.target = target;
+namespace {
+
+// Of the states of either form that meet the value asked, the search for
+// the one the procedure basis takes (SteadiestRootAt): the element, its
+// PT form's state at a trial T, and the choice found.
+class RootSearch {
+ public:
+  RootSearch(InitialiseStep& step, const Members& members, const std::string& element,
+             RootChoice& found)
+      : found(found),
+        step(step),
+        m(members),
+        element(element),
+        enthalpy(found.enthalpy),
+        freeWater(Has(m, kWaterRatio2)),
+        flash(step, m, element) {}
+
+  // A free-water form with every member its split reads, or a form of
+  // one liquid held by its relation.
+  bool FormHolds() const;
+  // The value asked (a vapour fraction within 0 to 1, or an enthalpy),
+  // and the phases' enthalpy columns.
+  bool ReadAsked(const std::string& asked);
+  // The feed, the free water's component, and the answer's T.
+  bool ReadFeed();
+  double Steadiest(double& depth);
+  // The answer's T back, as it was before the search.
+  void BackToAnswer();
+  void Choose(double best, double depth, double here);
+
+  RootChoice& found;
+
+ private:
+  bool Measure(double& e);
+  bool SplitFreeWater();
+  bool SplitOneLiquid(double& e);
+  void TrialPhases();
+  double AloneNearer(const std::function<bool(double&)>& measure, double best, double& depth);
+  void KeepStateAt(double best);
+
+  InitialiseStep& step;
+  Members m;
+  const std::string& element;
+  const bool enthalpy, freeWater;
+  TpFlash flash;
+  const Member* t = nullptr;
+  double target = 0.0, from = 0.0;
   // The phases' enthalpies by their routines: the vapour's, liquid 1's
   // (the one liquid's) and the free water's.
   int phaseH[3] = {-1, -1, -1};
-  if (enthalpy &&
-      !PhaseEnthalpyColumns(step, element,
-                            {"HV", freeWater ? "HL1" : "HL", freeWater ? "HL2" : nullptr}, phaseH))
-    return found;
-  TpFlash flash(step, m, element);
-  step.known.assign(step.known.size(), 0);
-  step.given.assign(step.given.size(), 0);
-  step.user.assign(step.user.size(), 0);
-  const std::vector<double> zs = step.normalisedFeed(Of(m, kFeed));
-  const std::size_t nc = zs.size();
-  std::size_t water = 0;
-  if (freeWater) {
-    const Member& x2 = Of(m, kLiquid2);
-    if (nc < 2 || x2.column.size() != nc || Of(m, kLiquid1).column.size() != nc ||
-        Of(m, kVapour).column.size() != nc)
-      return found;
-    for (std::size_t i = 1; i < nc; ++i)
-      if (step.value(x2, i) > step.value(x2, water)) water = i;
-    if (!(zs[water] > 0.0)) return found;
-  } else if (!flash.Ready() || !flash.routine.empty()) {
-    return found;
-  }
-  const std::size_t tCol = static_cast<std::size_t>(t.column[0]);
-  const double from = step.s.x[tCol];
-  if (!std::isfinite(from)) return found;
-  found.from = from;
-  found.freeWaterForm = freeWater;
+  std::vector<double> zs;
+  std::size_t nc = 0, water = 0, tCol = 0;
   // The PT form's state at the trial T (which steadiestRoot sets), its
   // phases left as trial values, and the value asked less the target.
   FreeWaterSplitAt split;
@@ -699,91 +693,191 @@ RootChoice SteadiestRootAt(SteadyStateSystem& system, const std::string& element
   // beside free water stands too (its stability check's restarts take it
   // there), and its roots are searched apart.
   bool alone = false;
-  auto measure = [&](double& e) {
-    const double at = step.s.x[tCol];
-    if (freeWater) {
-      step.trial(t, 0, at);
-      if (!SplitFreeWaterHere(step, m, zs, water, split, alone) || (alone && !(split.lf1 > 1e-9)))
-        return false;
-    } else {
-      Answer& a = last;
-      if (!flash.At(at, a)) return false;
-      split.vf = a.vf;
-      split.lf1 = 1.0 - a.vf;
-      split.lf2 = 0.0;
-      split.x1 = a.x;
-      split.y = a.y;
-      split.x2.assign(nc, 0.0);
-      e = flash.Measure(a);
-    }
-    for (std::size_t i = 0; i < nc; ++i) {
-      step.trial(Of(m, kVapour), i, split.y[i]);
-      step.trial(Of(m, freeWater ? kLiquid1 : kLiquid), i, split.x1[i]);
-      if (freeWater) step.trial(Of(m, kLiquid2), i, split.x2[i]);
-    }
-    step.s.Flush();
-    if (freeWater) e = split.vf;
-    if (enthalpy) {
-      const double w[3] = {split.vf, split.lf1, split.lf2};
-      if (!PhasesEnthalpy(step, phaseH, w, e)) return false;
-    }
-    e -= target;
-    return std::isfinite(e);
-  };
-  double best = from, depth = kNaN;
-  const double here = answerDepth;
-  {
-    TrialScope scope(step.s);
-    double e = 0.0;
-    // From the answer's T (its PT form's state there, or near it where
-    // the relations are smoothed).
-    if (measure(e)) {
-      // The one liquid's own test (its K-values follow the trial liquid
-      // through the element's relation, TpFlash::Ks); beside free water
-      // the K-value routine's walk, the free water's trials aside.
-      const std::function<double()> oneLiquidDepth = [&] {
-        return std::min(flash.Distance(last, true), 0.0);
-      };
-      best = step.steadiestRoot(m, tCol, from, measure, false, &depth,
-                                freeWater ? nullptr : &oneLiquidDepth);
-      if (freeWater && depth < -1e-6) {
-        // The roots of the vapour and one liquid alone, where they lie
-        // nearer to stable.
-        alone = true;
-        double other = kNaN;
-        const double root = step.steadiestRoot(m, tCol, from, measure, false, &other);
-        if (other > depth + 1e-6 && std::fabs(root - from) > 1e-3 && measure(e) &&
-            std::fabs(e) <= 1e-8 * std::max(1.0, std::fabs(target))) {
-          best = root;
-          depth = other;
-        } else {
-          alone = false;
-        }
-      }
-      step.s.x[tCol] = best;
-      step.s.Touch(static_cast<int>(tCol));
-      if (best != from && measure(e)) {
-        found.oneLiquid.at = found.freeWater.at = best;
-        found.oneLiquid.vf = found.freeWater.vf = split.vf;
-        found.oneLiquid.x = split.x1;
-        found.oneLiquid.y = split.y;
-        found.freeWater.byT = true;
-        found.freeWater.lf1 = split.lf1;
-        found.freeWater.lf2 = split.lf2;
-        found.freeWater.x1 = split.x1;
-        found.freeWater.x2 = split.x2;
-        found.freeWater.y = split.y;
-      }
-    }
+};
+
+bool RootSearch::FormHolds() const {
+  if (freeWater) {
+    for (const Role r : {kFeed, kTemperature, kVapourFraction, kVapour, kLiquid1, kLiquid2,
+                         kLiquid1Fraction, kLiquid2Fraction, kRatio1, kWaterRatio1})
+      if (!Has(m, r)) return false;
+    return true;
   }
+  return !(Has(m, kLiquid1) || !Has(m, kLiquid) || !OneLiquidRelation(m));
+}
+
+bool RootSearch::ReadAsked(const std::string& asked) {
+  t = &Of(m, kTemperature);
+  if (t->column.size() != 1 || t->column[0] < 0) return false;
+  auto* given = dynamic_cast<QZ_Variable*>(step.problem.Find(asked.c_str()));
+  if (given == nullptr) return false;
+  const int askedCol = ColumnOf(step, given);
+  target = askedCol >= 0 ? step.s.x[static_cast<std::size_t>(askedCol)] : given->v();
+  // Within 0 to 1: at its ends the fraction stands at 0 (1) over a range
+  // of T, the bubble (dew) point the form's own search.
+  if (!std::isfinite(target) || (!enthalpy && !(target > 0.0 && target < 1.0))) return false;
+  found.target = target;
+  return !enthalpy ||
+         PhaseEnthalpyColumns(
+             step, element, {"HV", freeWater ? "HL1" : "HL", freeWater ? "HL2" : nullptr}, phaseH);
+}
+
+bool RootSearch::ReadFeed() {
+  step.known.assign(step.known.size(), 0);
+  step.given.assign(step.given.size(), 0);
+  step.user.assign(step.user.size(), 0);
+  zs = step.normalisedFeed(Of(m, kFeed));
+  nc = zs.size();
+  if (freeWater) {
+    const Member& x2 = Of(m, kLiquid2);
+    if (nc < 2 || x2.column.size() != nc || Of(m, kLiquid1).column.size() != nc ||
+        Of(m, kVapour).column.size() != nc)
+      return false;
+    for (std::size_t i = 1; i < nc; ++i)
+      if (step.value(x2, i) > step.value(x2, water)) water = i;
+    if (!(zs[water] > 0.0)) return false;
+  } else if (!flash.Ready() || !flash.routine.empty()) {
+    return false;
+  }
+  tCol = static_cast<std::size_t>(t->column[0]);
+  from = step.s.x[tCol];
+  if (!std::isfinite(from)) return false;
+  found.from = from;
+  found.freeWaterForm = freeWater;
+  return true;
+}
+
+// The PT form's state at the trial T, its phases set as trial values,
+// and the value asked (its vapour fraction, or enthalpy) less the
+// target.
+bool RootSearch::Measure(double& e) {
+  if (!(freeWater ? SplitFreeWater() : SplitOneLiquid(e))) return false;
+  TrialPhases();
+  if (freeWater) e = split.vf;
+  if (enthalpy) {
+    const double w[3] = {split.vf, split.lf1, split.lf2};
+    if (!PhasesEnthalpy(step, phaseH, w, e)) return false;
+  }
+  e -= target;
+  return std::isfinite(e);
+}
+
+bool RootSearch::SplitFreeWater() {
+  const double at = step.s.x[tCol];
+  step.trial(*t, 0, at);
+  return SplitFreeWaterHere(step, m, zs, water, split, alone) && !(alone && !(split.lf1 > 1e-9));
+}
+
+// The one liquid's TP flash, its continued vapour fraction in `e`.
+bool RootSearch::SplitOneLiquid(double& e) {
+  const double at = step.s.x[tCol];
+  Answer& a = last;
+  if (!flash.At(at, a)) return false;
+  split.vf = a.vf;
+  split.lf1 = 1.0 - a.vf;
+  split.lf2 = 0.0;
+  split.x1 = a.x;
+  split.y = a.y;
+  split.x2.assign(nc, 0.0);
+  e = flash.Measure(a);
+  return true;
+}
+
+void RootSearch::TrialPhases() {
+  for (std::size_t i = 0; i < nc; ++i) {
+    step.trial(Of(m, kVapour), i, split.y[i]);
+    step.trial(Of(m, freeWater ? kLiquid1 : kLiquid), i, split.x1[i]);
+    if (freeWater) step.trial(Of(m, kLiquid2), i, split.x2[i]);
+  }
+  step.s.Flush();
+}
+
+// From the answer's T (its PT form's state there, or near it where
+// the relations are smoothed): the T of the steadiest root, its depth,
+// and the state there kept; the answer's T where its PT form holds no
+// state there.
+double RootSearch::Steadiest(double& depth) {
+  TrialScope scope(step.s);
+  double e = 0.0;
+  if (!Measure(e)) return from;
+  const std::function<bool(double&)> measure = [this](double& v) { return Measure(v); };
+  // The one liquid's own test (its K-values follow the trial liquid
+  // through the element's relation, TpFlash::Ks); beside free water
+  // the K-value routine's walk, the free water's trials aside.
+  const std::function<double()> oneLiquidDepth = [&] {
+    return std::min(flash.Distance(last, true), 0.0);
+  };
+  double best = step.steadiestRoot(m, tCol, from, measure, false, &depth,
+                                   freeWater ? nullptr : &oneLiquidDepth);
+  if (freeWater && depth < -1e-6) best = AloneNearer(measure, best, depth);
+  step.s.x[tCol] = best;
+  step.s.Touch(static_cast<int>(tCol));
+  if (best != from && Measure(e)) KeepStateAt(best);
+  return best;
+}
+
+// The roots of the vapour and one liquid alone, where they lie
+// nearer to stable.
+double RootSearch::AloneNearer(const std::function<bool(double&)>& measure, double best,
+                               double& depth) {
+  alone = true;
+  double other = kNaN, e = 0.0;
+  const double root = step.steadiestRoot(m, tCol, from, measure, false, &other);
+  if (other > depth + 1e-6 && std::fabs(root - from) > 1e-3 && Measure(e) &&
+      std::fabs(e) <= 1e-8 * std::max(1.0, std::fabs(target))) {
+    depth = other;
+    return root;
+  }
+  alone = false;
+  return best;
+}
+
+// The PT form's state at the root chosen, as either form places it.
+void RootSearch::KeepStateAt(double best) {
+  found.oneLiquid.at = found.freeWater.at = best;
+  found.oneLiquid.vf = found.freeWater.vf = split.vf;
+  found.oneLiquid.x = split.x1;
+  found.oneLiquid.y = split.y;
+  found.freeWater.byT = true;
+  found.freeWater.lf1 = split.lf1;
+  found.freeWater.lf2 = split.lf2;
+  found.freeWater.x1 = split.x1;
+  found.freeWater.x2 = split.x2;
+  found.freeWater.y = split.y;
+}
+
+void RootSearch::BackToAnswer() {
   step.s.x[tCol] = from;
   step.s.Touch(static_cast<int>(tCol));
   step.s.Flush();
-  if (std::isnan(depth) || !(std::fabs(best - from) > 1e-3) || !(depth > here + 1e-6)) return found;
+}
+
+// The root chosen where it lies apart from the answer's T and nearer to
+// stable than the answer (`here` its depth).
+void RootSearch::Choose(double best, double depth, double here) {
+  if (std::isnan(depth) || !(std::fabs(best - from) > 1e-3) || !(depth > here + 1e-6)) return;
   found.moved = true;
   found.at = best;
   found.here = here;
   found.depth = std::min(depth, 0.0);
+}
+
+}  // namespace
+
+RootChoice SteadiestRootAt(SteadyStateSystem& system, const std::string& element,
+                           const std::string& asked, bool enthalpy, double answerDepth) {
+  RootChoice found;
+  found.enthalpy = enthalpy;
+  found.what = asked;
+  InitialiseStep step(system);
+  step.ReadLayout();
+  const auto it = step.elements().find(element);
+  if (it == step.elements().end()) return found;
+  RootSearch search(step, it->second, element, found);
+  if (!search.FormHolds() || !search.ReadAsked(asked) || !search.ReadFeed()) return found;
+  double depth = kNaN;
+  const double best = search.Steadiest(depth);
+  search.BackToAnswer();
+  search.Choose(best, depth, answerDepth);
   return found;
 }
 
