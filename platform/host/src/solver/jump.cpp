@@ -387,165 +387,481 @@ OneLiquidState OneLiquidHere(SteadyStateSystem& system, const std::string& eleme
   return found;
 }
 
-OneLiquidState OneLiquidAt(SteadyStateSystem& system, const std::string& element,
-                           const std::string& asked, bool enthalpy, bool byPressure) {
-  OneLiquidState found;
-  InitialiseStep step(system);
-  step.ReadLayout();
-  const auto it = step.elements().find(element);
-  if (it == step.elements().end()) return found;
-  Members members = it->second;
-  const bool fraction = !enthalpy;
-  auto* given = dynamic_cast<QZ_Variable*>(step.problem.Find(asked.c_str()));
-  if (given == nullptr) return found;
-  const int askedCol = ColumnOf(step, given);
-  double target = askedCol >= 0 ? step.s.x[static_cast<std::size_t>(askedCol)] : given->v();
-  if (!std::isfinite(target) || (fraction && !(target >= 0.0 && target <= 1.0))) return found;
-  // The enthalpy: the phases' by their routines.
-  int phaseH[3] = {-1, -1, -1};
-  if (enthalpy && !PhaseEnthalpyColumns(step, element, {"HV", "HL"}, phaseH)) return found;
-  TpFlash flash(step, members, element);
-  step.known.assign(step.known.size(), 0);
-  step.given.assign(step.given.size(), 0);
-  step.user.assign(step.user.size(), 0);
-  if (!flash.Ready() || (byPressure && (enthalpy || !flash.UsePressure()))) return found;
-  if (flash.cond->column[0] < 0) return found;
-  const std::size_t tCol = static_cast<std::size_t>(flash.cond->column[0]);
-  // By pressure the search runs in -ln P, along which the fraction rises
-  // as it does with T.
-  auto toP = [&](double u) { return byPressure ? std::exp(-u) : u; };
-  const double from = byPressure ? -std::log(step.s.x[tCol]) : step.s.x[tCol];
-  const CompiledSystem::Bounds& b = step.c.BoundsOf(tCol);
-  const double lower = byPressure ? -std::log(std::min(b.upper, 1e5)) : b.lower;
-  const double upper = byPressure ? -std::log(std::max(b.lower, 1e-8)) : b.upper;
-  found.byPressure = byPressure;
-  found.enthalpy = !fraction;
-  found.what = asked;
-  found.target = target;
-  found.from = toP(from);
-  found.asked = fraction ? step.value(Of(members, kVapourFraction), 0) : target;
-  TrialScope scope(step.s);
-  Answer a;
-  auto valueOf = [&](const Answer& at, double& e) {
-    if (fraction) {
-      e = flash.Measure(at);
-      return true;
-    }
-    // VF HV + (1 - VF) HL at the answer's phases.
-    for (std::size_t i = 0; i < flash.nc; ++i) {
-      step.trial(*flash.xs, i, at.x[i]);
-      step.trial(*flash.y, i, at.y[i]);
-    }
-    step.s.Flush();
-    const double w[3] = {at.vf, 1.0 - at.vf, 0.0};
-    return PhasesEnthalpy(step, phaseH, w, e);
-  };
-  auto measure = [&](double at, double& f) {
-    double e = 0.0;
-    if (!flash.At(toP(at), a) || !valueOf(a, e)) return false;
-    f = e - target;
-    return std::isfinite(f);
-  };
-  const double tolerance = fraction ? 1e-8 : 1e-9 * std::max(1.0, std::fabs(target));
+namespace {
+
+// The two ends of a bracket of the value asked: T (or -ln P) on the near
+// side and the far one, the value less the target at each, the answer at
+// the near end, and whether the value is continuous across it.
+struct Bracket {
+  double inner = 0.0, outer = 0.0, fi = 0.0, fo = 0.0;
+  Answer atInner;
+  bool continuous = false;
+};
+
+// A one-liquid element's search for the T (or P) where its TP flash's
+// state has the vapour fraction or enthalpy asked (OneLiquidAt): the
+// element, its flash, the search's range and the state found.
+class OneLiquidSearch {
+ public:
+  OneLiquidSearch(InitialiseStep& step, const Members& members, const std::string& element,
+                  bool enthalpy, bool byPressure)
+      : step(step),
+        members(members),
+        element(element),
+        fraction(!enthalpy),
+        byPressure(byPressure),
+        flash(step, members, element) {}
+
+  // The value asked, the phases' enthalpy columns, the flash and its
+  // condition's range; false where the element holds no such search.
+  bool Read(const std::string& asked);
   // Where the phases' enthalpies come from a routine that gives the
   // phases, and the TP flash is not that routine but read through the
   // K-values (ProcedureTV's routine, from T and the vapour fraction), they
   // are that routine's phases', not a trial's: the TP flash's enthalpy is
   // read nowhere, and the answer's own T alone is compared, by its vapour
   // fraction.
-  auto callOf = [&](int col) {
-    const int row = col >= 0 ? step.routineRow(col) : -1;
-    const int id = row >= 0 ? step.s.current[static_cast<std::size_t>(row)] : -1;
-    return id >= 0 ? step.c.equations[static_cast<std::size_t>(id)].Call() : -1;
-  };
-  if (enthalpy && flash.routine.empty() && callOf(phaseH[0]) >= 0 &&
-      callOf(phaseH[0]) == callOf(flash.y->column[0])) {
-    if (!flash.At(from, a)) return found;
-    found.searched = true;
-    found.here = a.vf;
-    found.at = from;
-    found.holds = std::fabs(a.vf - step.value(Of(members, kVapourFraction), 0)) <= 1e-6;
-    return found;
+  bool ByRoutinesPhases();
+  void AtAnswerByFraction();
+  bool StandsAtAnswer(double& here);
+  bool Bracketed(double here, Bracket& b);
+  void Elsewhere(const Bracket& b);
+  void Jump(const Bracket& b);
+
+  OneLiquidState found;
+
+ private:
+  // By pressure the search runs in -ln P, along which the fraction rises
+  // as it does with T.
+  double ToP(double u) const { return byPressure ? std::exp(-u) : u; }
+  bool ValueOf(const Answer& at, double& e);
+  bool Measure(double at, double& f);
+  int CallOf(int col);
+  bool EndsOf(Bracket& b);
+
+  InitialiseStep& step;
+  Members members;
+  const std::string& element;
+  const bool fraction, byPressure;
+  TpFlash flash;
+  // The enthalpy: the phases' by their routines.
+  int phaseH[3] = {-1, -1, -1};
+  std::size_t tCol = 0;
+  double target = 0.0, from = 0.0, lower = 0.0, upper = 0.0, tolerance = 0.0;
+  // The answer at the last trial.
+  Answer a;
+};
+
+bool OneLiquidSearch::Read(const std::string& asked) {
+  auto* given = dynamic_cast<QZ_Variable*>(step.problem.Find(asked.c_str()));
+  if (given == nullptr) return false;
+  const int askedCol = ColumnOf(step, given);
+  target = askedCol >= 0 ? step.s.x[static_cast<std::size_t>(askedCol)] : given->v();
+  if (!std::isfinite(target) || (fraction && !(target >= 0.0 && target <= 1.0))) return false;
+  if (!fraction && !PhaseEnthalpyColumns(step, element, {"HV", "HL"}, phaseH)) return false;
+  step.known.assign(step.known.size(), 0);
+  step.given.assign(step.given.size(), 0);
+  step.user.assign(step.user.size(), 0);
+  if (!flash.Ready() || (byPressure && (!fraction || !flash.UsePressure()))) return false;
+  if (flash.cond->column[0] < 0) return false;
+  tCol = static_cast<std::size_t>(flash.cond->column[0]);
+  from = byPressure ? -std::log(step.s.x[tCol]) : step.s.x[tCol];
+  const CompiledSystem::Bounds& b = step.c.BoundsOf(tCol);
+  lower = byPressure ? -std::log(std::min(b.upper, 1e5)) : b.lower;
+  upper = byPressure ? -std::log(std::max(b.lower, 1e-8)) : b.upper;
+  found.byPressure = byPressure;
+  found.enthalpy = !fraction;
+  found.what = asked;
+  found.target = target;
+  found.from = ToP(from);
+  found.asked = fraction ? step.value(Of(members, kVapourFraction), 0) : target;
+  tolerance = fraction ? 1e-8 : 1e-9 * std::max(1.0, std::fabs(target));
+  return true;
+}
+
+// The value at the answer `at`: its vapour fraction continued, or VF HV +
+// (1 - VF) HL at its phases.
+bool OneLiquidSearch::ValueOf(const Answer& at, double& e) {
+  if (fraction) {
+    e = flash.Measure(at);
+    return true;
   }
-  // The answer's own T first: where the TP flash's state there is the
-  // answer's, it stands.
-  double here = 0.0;
-  if (!measure(from, here)) return found;
+  for (std::size_t i = 0; i < flash.nc; ++i) {
+    step.trial(*flash.xs, i, at.x[i]);
+    step.trial(*flash.y, i, at.y[i]);
+  }
+  step.s.Flush();
+  const double w[3] = {at.vf, 1.0 - at.vf, 0.0};
+  return PhasesEnthalpy(step, phaseH, w, e);
+}
+
+// The TP flash's answer at `at` (T, or -ln P), and its value less the
+// target.
+bool OneLiquidSearch::Measure(double at, double& f) {
+  double e = 0.0;
+  if (!flash.At(ToP(at), a) || !ValueOf(a, e)) return false;
+  f = e - target;
+  return std::isfinite(f);
+}
+
+// The routine call that gives unknown `col`; -1 where none does.
+int OneLiquidSearch::CallOf(int col) {
+  const int row = col >= 0 ? step.routineRow(col) : -1;
+  const int id = row >= 0 ? step.s.current[static_cast<std::size_t>(row)] : -1;
+  return id >= 0 ? step.c.equations[static_cast<std::size_t>(id)].Call() : -1;
+}
+
+bool OneLiquidSearch::ByRoutinesPhases() {
+  return !fraction && flash.routine.empty() && CallOf(phaseH[0]) >= 0 &&
+         CallOf(phaseH[0]) == CallOf(flash.y->column[0]);
+}
+
+// The TP flash's vapour fraction at the answer's own T against the
+// answer's.
+void OneLiquidSearch::AtAnswerByFraction() {
+  if (!flash.At(from, a)) return;
+  found.searched = true;
+  found.here = a.vf;
+  found.at = from;
+  found.holds = std::fabs(a.vf - step.value(Of(members, kVapourFraction), 0)) <= 1e-6;
+}
+
+// The answer's own T first: where the TP flash's state there is the
+// answer's, it stands. True where the search ends there; `here` the
+// value there less the target.
+bool OneLiquidSearch::StandsAtAnswer(double& here) {
+  if (!Measure(from, here)) return true;
   found.searched = true;
   found.here = a.vf;
   if (std::fabs(here) <= 1e3 * tolerance &&
       std::fabs(a.vf - step.value(Of(members, kVapourFraction), 0)) <= 1e-6) {
     found.holds = true;
-    found.at = toP(from);
-    return found;
+    found.at = ToP(from);
+    return true;
   }
-  double inner = 0.0, outer = 0.0;
-  if (!Bisect(measure, from, here, lower, upper, inner, outer, byPressure ? 0.1 : 10.0,
-              byPressure ? 1e-2 : 1e-5)) {
-    found.searched = false;
-    return found;
-  }
-  // The values at the bracket's two ends, 1e-5 K apart: a jump where
-  // they differ by more than the T between them could move them.
-  double fi = 0.0, fo = 0.0;
-  Answer atInner;
-  if (!measure(inner, fi)) {
-    found.searched = false;
-    return found;
-  }
-  atInner = a;
-  if (!measure(outer, fo)) {
-    found.searched = false;
-    return found;
-  }
+  return false;
+}
+
+// The bracket of the root from the answer's T, 1e-5 K (1e-2 in ln P)
+// wide, and the values at its ends.
+bool OneLiquidSearch::Bracketed(double here, Bracket& b) {
+  const auto measure = [this](double at, double& f) { return Measure(at, f); };
+  return Bisect(measure, from, here, lower, upper, b.inner, b.outer, byPressure ? 0.1 : 10.0,
+                byPressure ? 1e-2 : 1e-5) &&
+         EndsOf(b);
+}
+
+// The values at the bracket's two ends, 1e-5 K apart: a jump where
+// they differ by more than the T between them could move them.
+bool OneLiquidSearch::EndsOf(Bracket& b) {
+  if (!Measure(b.inner, b.fi)) return false;
+  b.atInner = a;
+  if (!Measure(b.outer, b.fo)) return false;
   // By pressure (whose caller asks only whether the fraction lies in a
   // jump) the bracket is halved only while the values at its ends stand
   // further apart than a root's two sides may (across a jump they stay
   // apart), down to 1e-8 in ln P.
   const double apart = fraction ? 1e-4 : 1e-7;
-  bool continuous = std::fabs(fo - fi) <= apart;
-  while (byPressure && !continuous && std::fabs(outer - inner) > 1e-8) {
-    const double mid = 0.5 * (inner + outer);
+  b.continuous = std::fabs(b.fo - b.fi) <= apart;
+  while (byPressure && !b.continuous && std::fabs(b.outer - b.inner) > 1e-8) {
+    const double mid = 0.5 * (b.inner + b.outer);
     double fm = 0.0;
-    if (!measure(mid, fm)) {
-      found.searched = false;
-      return found;
-    }
-    if ((fm >= 0.0) == (fo >= 0.0)) {
-      outer = mid;
-      fo = fm;
+    if (!Measure(mid, fm)) return false;
+    if ((fm >= 0.0) == (b.fo >= 0.0)) {
+      b.outer = mid;
+      b.fo = fm;
     } else {
-      inner = mid;
-      fi = fm;
-      atInner = a;
+      b.inner = mid;
+      b.fi = fm;
+      b.atInner = a;
     }
-    continuous = std::fabs(fo - fi) <= apart;
+    b.continuous = std::fabs(b.fo - b.fi) <= apart;
   }
-  if (byPressure && !measure(outer, fo)) {
-    found.searched = false;
-    return found;
-  }
-  if (continuous) {
-    const bool near = std::fabs(fi) < std::fabs(fo);
-    const Answer& at = near ? atInner : a;
-    found.at = toP(near ? inner : outer);
-    found.elsewhere = true;
-    found.vf = at.vf;
-    found.x = at.x;
-    found.y = at.y;
-    return found;
-  }
-  // A jump: the values on its two sides.
-  found.at = toP(0.5 * (inner + outer));
+  return !byPressure || Measure(b.outer, b.fo);
+}
+
+// A continuous value: the state at the bracket's end nearer the root.
+void OneLiquidSearch::Elsewhere(const Bracket& b) {
+  const bool near = std::fabs(b.fi) < std::fabs(b.fo);
+  const Answer& at = near ? b.atInner : a;
+  found.at = ToP(near ? b.inner : b.outer);
+  found.elsewhere = true;
+  found.vf = at.vf;
+  found.x = at.x;
+  found.y = at.y;
+}
+
+// A jump: the values on its two sides.
+void OneLiquidSearch::Jump(const Bracket& b) {
+  found.at = ToP(0.5 * (b.inner + b.outer));
   found.jump = true;
-  found.below = (inner < outer ? fi : fo) + target;
-  found.above = (inner < outer ? fo : fi) + target;
+  found.below = (b.inner < b.outer ? b.fi : b.fo) + target;
+  found.above = (b.inner < b.outer ? b.fo : b.fi) + target;
   if (fraction) {
     found.below = std::clamp(found.below, 0.0, 1.0);
     found.above = std::clamp(found.above, 0.0, 1.0);
   }
-  return found;
 }
+
+}  // namespace
+
+OneLiquidState OneLiquidAt(SteadyStateSystem& system, const std::string& element,
+                           const std::string& asked, bool enthalpy, bool byPressure) {
+  InitialiseStep step(system);
+  step.ReadLayout();
+  const auto it = step.elements().find(element);
+  if (it == step.elements().end()) return OneLiquidState();
+  OneLiquidSearch search(step, it->second, element, enthalpy, byPressure);
+  if (!search.Read(asked)) return search.found;
+  TrialScope scope(step.s);
+  if (search.ByRoutinesPhases()) {
+    search.AtAnswerByFraction();
+    return search.found;
+  }
+  double here = 0.0;
+  if (search.StandsAtAnswer(here)) return search.found;
+  Bracket b;
+  if (!search.Bracketed(here, b)) {
+    search.found.searched = false;
+    return search.found;
+  }
+  if (b.continuous)
+    search.Elsewhere(b);
+  else
+    search.Jump(b);
+  return search.found;
+}
+
+namespace {
+
+// Of the states of either form that meet the value asked, the search for
+// the one the procedure basis takes (SteadiestRootAt): the element, its
+// PT form's state at a trial T, and the choice found.
+class RootSearch {
+ public:
+  RootSearch(InitialiseStep& step, const Members& members, const std::string& element,
+             RootChoice& found)
+      : found(found),
+        step(step),
+        m(members),
+        element(element),
+        enthalpy(found.enthalpy),
+        freeWater(Has(m, kWaterRatio2)),
+        flash(step, m, element) {}
+
+  // A free-water form with every member its split reads, or a form of
+  // one liquid held by its relation.
+  bool FormHolds() const;
+  // The value asked (a vapour fraction within 0 to 1, or an enthalpy),
+  // and the phases' enthalpy columns.
+  bool ReadAsked(const std::string& asked);
+  // The feed, the free water's component, and the answer's T.
+  bool ReadFeed();
+  double Steadiest(double& depth);
+  // The answer's T back, as it was before the search.
+  void BackToAnswer();
+  void Choose(double best, double depth, double here);
+
+  RootChoice& found;
+
+ private:
+  bool Measure(double& e);
+  bool SplitFreeWater();
+  bool SplitOneLiquid(double& e);
+  void TrialPhases();
+  double AloneNearer(const std::function<bool(double&)>& measure, double best, double& depth);
+  void KeepStateAt(double best);
+
+  InitialiseStep& step;
+  Members m;
+  const std::string& element;
+  const bool enthalpy, freeWater;
+  TpFlash flash;
+  const Member* t = nullptr;
+  double target = 0.0, from = 0.0;
+  // The phases' enthalpies by their routines: the vapour's, liquid 1's
+  // (the one liquid's) and the free water's.
+  int phaseH[3] = {-1, -1, -1};
+  std::vector<double> zs;
+  std::size_t nc = 0, water = 0, tCol = 0;
+  // The PT form's state at the trial T (which steadiestRoot sets), its
+  // phases left as trial values, and the value asked less the target.
+  FreeWaterSplitAt split;
+  Answer last;
+  // Beside free water, the vapour and one liquid from the whole feed
+  // alone (`alone`): the PT form may keep that state where the split
+  // beside free water stands too (its stability check's restarts take it
+  // there), and its roots are searched apart.
+  bool alone = false;
+};
+
+bool RootSearch::FormHolds() const {
+  if (freeWater) {
+    for (const Role r : {kFeed, kTemperature, kVapourFraction, kVapour, kLiquid1, kLiquid2,
+                         kLiquid1Fraction, kLiquid2Fraction, kRatio1, kWaterRatio1})
+      if (!Has(m, r)) return false;
+    return true;
+  }
+  return !(Has(m, kLiquid1) || !Has(m, kLiquid) || !OneLiquidRelation(m));
+}
+
+bool RootSearch::ReadAsked(const std::string& asked) {
+  t = &Of(m, kTemperature);
+  if (t->column.size() != 1 || t->column[0] < 0) return false;
+  auto* given = dynamic_cast<QZ_Variable*>(step.problem.Find(asked.c_str()));
+  if (given == nullptr) return false;
+  const int askedCol = ColumnOf(step, given);
+  target = askedCol >= 0 ? step.s.x[static_cast<std::size_t>(askedCol)] : given->v();
+  // Within 0 to 1: at its ends the fraction stands at 0 (1) over a range
+  // of T, the bubble (dew) point the form's own search.
+  if (!std::isfinite(target) || (!enthalpy && !(target > 0.0 && target < 1.0))) return false;
+  found.target = target;
+  return !enthalpy ||
+         PhaseEnthalpyColumns(
+             step, element, {"HV", freeWater ? "HL1" : "HL", freeWater ? "HL2" : nullptr}, phaseH);
+}
+
+bool RootSearch::ReadFeed() {
+  step.known.assign(step.known.size(), 0);
+  step.given.assign(step.given.size(), 0);
+  step.user.assign(step.user.size(), 0);
+  zs = step.normalisedFeed(Of(m, kFeed));
+  nc = zs.size();
+  if (freeWater) {
+    const Member& x2 = Of(m, kLiquid2);
+    if (nc < 2 || x2.column.size() != nc || Of(m, kLiquid1).column.size() != nc ||
+        Of(m, kVapour).column.size() != nc)
+      return false;
+    for (std::size_t i = 1; i < nc; ++i)
+      if (step.value(x2, i) > step.value(x2, water)) water = i;
+    if (!(zs[water] > 0.0)) return false;
+  } else if (!flash.Ready() || !flash.routine.empty()) {
+    return false;
+  }
+  tCol = static_cast<std::size_t>(t->column[0]);
+  from = step.s.x[tCol];
+  if (!std::isfinite(from)) return false;
+  found.from = from;
+  found.freeWaterForm = freeWater;
+  return true;
+}
+
+// The PT form's state at the trial T, its phases set as trial values,
+// and the value asked (its vapour fraction, or enthalpy) less the
+// target.
+bool RootSearch::Measure(double& e) {
+  if (!(freeWater ? SplitFreeWater() : SplitOneLiquid(e))) return false;
+  TrialPhases();
+  if (freeWater) e = split.vf;
+  if (enthalpy) {
+    const double w[3] = {split.vf, split.lf1, split.lf2};
+    if (!PhasesEnthalpy(step, phaseH, w, e)) return false;
+  }
+  e -= target;
+  return std::isfinite(e);
+}
+
+bool RootSearch::SplitFreeWater() {
+  const double at = step.s.x[tCol];
+  step.trial(*t, 0, at);
+  return SplitFreeWaterHere(step, m, zs, water, split, alone) && !(alone && !(split.lf1 > 1e-9));
+}
+
+// The one liquid's TP flash, its continued vapour fraction in `e`.
+bool RootSearch::SplitOneLiquid(double& e) {
+  const double at = step.s.x[tCol];
+  Answer& a = last;
+  if (!flash.At(at, a)) return false;
+  split.vf = a.vf;
+  split.lf1 = 1.0 - a.vf;
+  split.lf2 = 0.0;
+  split.x1 = a.x;
+  split.y = a.y;
+  split.x2.assign(nc, 0.0);
+  e = flash.Measure(a);
+  return true;
+}
+
+void RootSearch::TrialPhases() {
+  for (std::size_t i = 0; i < nc; ++i) {
+    step.trial(Of(m, kVapour), i, split.y[i]);
+    step.trial(Of(m, freeWater ? kLiquid1 : kLiquid), i, split.x1[i]);
+    if (freeWater) step.trial(Of(m, kLiquid2), i, split.x2[i]);
+  }
+  step.s.Flush();
+}
+
+// From the answer's T (its PT form's state there, or near it where
+// the relations are smoothed): the T of the steadiest root, its depth,
+// and the state there kept; the answer's T where its PT form holds no
+// state there.
+double RootSearch::Steadiest(double& depth) {
+  TrialScope scope(step.s);
+  double e = 0.0;
+  if (!Measure(e)) return from;
+  const std::function<bool(double&)> measure = [this](double& v) { return Measure(v); };
+  // The one liquid's own test (its K-values follow the trial liquid
+  // through the element's relation, TpFlash::Ks); beside free water
+  // the K-value routine's walk, the free water's trials aside.
+  const std::function<double()> oneLiquidDepth = [&] {
+    return std::min(flash.Distance(last, true), 0.0);
+  };
+  double best = step.steadiestRoot(m, tCol, from, measure, false, &depth,
+                                   freeWater ? nullptr : &oneLiquidDepth);
+  if (freeWater && depth < -1e-6) best = AloneNearer(measure, best, depth);
+  step.s.x[tCol] = best;
+  step.s.Touch(static_cast<int>(tCol));
+  if (best != from && Measure(e)) KeepStateAt(best);
+  return best;
+}
+
+// The roots of the vapour and one liquid alone, where they lie
+// nearer to stable.
+double RootSearch::AloneNearer(const std::function<bool(double&)>& measure, double best,
+                               double& depth) {
+  alone = true;
+  double other = kNaN, e = 0.0;
+  const double root = step.steadiestRoot(m, tCol, from, measure, false, &other);
+  if (other > depth + 1e-6 && std::fabs(root - from) > 1e-3 && Measure(e) &&
+      std::fabs(e) <= 1e-8 * std::max(1.0, std::fabs(target))) {
+    depth = other;
+    return root;
+  }
+  alone = false;
+  return best;
+}
+
+// The PT form's state at the root chosen, as either form places it.
+void RootSearch::KeepStateAt(double best) {
+  found.oneLiquid.at = found.freeWater.at = best;
+  found.oneLiquid.vf = found.freeWater.vf = split.vf;
+  found.oneLiquid.x = split.x1;
+  found.oneLiquid.y = split.y;
+  found.freeWater.byT = true;
+  found.freeWater.lf1 = split.lf1;
+  found.freeWater.lf2 = split.lf2;
+  found.freeWater.x1 = split.x1;
+  found.freeWater.x2 = split.x2;
+  found.freeWater.y = split.y;
+}
+
+void RootSearch::BackToAnswer() {
+  step.s.x[tCol] = from;
+  step.s.Touch(static_cast<int>(tCol));
+  step.s.Flush();
+}
+
+// The root chosen where it lies apart from the answer's T and nearer to
+// stable than the answer (`here` its depth).
+void RootSearch::Choose(double best, double depth, double here) {
+  if (std::isnan(depth) || !(std::fabs(best - from) > 1e-3) || !(depth > here + 1e-6)) return;
+  found.moved = true;
+  found.at = best;
+  found.here = here;
+  found.depth = std::min(depth, 0.0);
+}
+
+}  // namespace
 
 RootChoice SteadiestRootAt(SteadyStateSystem& system, const std::string& element,
                            const std::string& asked, bool enthalpy, double answerDepth) {
@@ -556,149 +872,12 @@ RootChoice SteadiestRootAt(SteadyStateSystem& system, const std::string& element
   step.ReadLayout();
   const auto it = step.elements().find(element);
   if (it == step.elements().end()) return found;
-  Members m = it->second;
-  const bool freeWater = Has(m, kWaterRatio2);
-  if (freeWater) {
-    for (const Role r : {kFeed, kTemperature, kVapourFraction, kVapour, kLiquid1, kLiquid2,
-                         kLiquid1Fraction, kLiquid2Fraction, kRatio1, kWaterRatio1})
-      if (!Has(m, r)) return found;
-  } else if (Has(m, kLiquid1) || !Has(m, kLiquid) || !OneLiquidRelation(m)) {
-    return found;
-  }
-  const Member& t = Of(m, kTemperature);
-  if (t.column.size() != 1 || t.column[0] < 0) return found;
-  auto* given = dynamic_cast<QZ_Variable*>(step.problem.Find(asked.c_str()));
-  if (given == nullptr) return found;
-  const int askedCol = ColumnOf(step, given);
-  const double target = askedCol >= 0 ? step.s.x[static_cast<std::size_t>(askedCol)] : given->v();
-  // Within 0 to 1: at its ends the fraction stands at 0 (1) over a range
-  // of T, the bubble (dew) point the form's own search.
-  if (!std::isfinite(target) || (!enthalpy && !(target > 0.0 && target < 1.0))) return found;
-  found.target = target;
-  // The phases' enthalpies by their routines: the vapour's, liquid 1's
-  // (the one liquid's) and the free water's.
-  int phaseH[3] = {-1, -1, -1};
-  if (enthalpy &&
-      !PhaseEnthalpyColumns(step, element,
-                            {"HV", freeWater ? "HL1" : "HL", freeWater ? "HL2" : nullptr}, phaseH))
-    return found;
-  TpFlash flash(step, m, element);
-  step.known.assign(step.known.size(), 0);
-  step.given.assign(step.given.size(), 0);
-  step.user.assign(step.user.size(), 0);
-  const std::vector<double> zs = step.normalisedFeed(Of(m, kFeed));
-  const std::size_t nc = zs.size();
-  std::size_t water = 0;
-  if (freeWater) {
-    const Member& x2 = Of(m, kLiquid2);
-    if (nc < 2 || x2.column.size() != nc || Of(m, kLiquid1).column.size() != nc ||
-        Of(m, kVapour).column.size() != nc)
-      return found;
-    for (std::size_t i = 1; i < nc; ++i)
-      if (step.value(x2, i) > step.value(x2, water)) water = i;
-    if (!(zs[water] > 0.0)) return found;
-  } else if (!flash.Ready() || !flash.routine.empty()) {
-    return found;
-  }
-  const std::size_t tCol = static_cast<std::size_t>(t.column[0]);
-  const double from = step.s.x[tCol];
-  if (!std::isfinite(from)) return found;
-  found.from = from;
-  found.freeWaterForm = freeWater;
-  // The PT form's state at the trial T (which steadiestRoot sets), its
-  // phases left as trial values, and the value asked less the target.
-  FreeWaterSplitAt split;
-  Answer last;
-  // Beside free water, the vapour and one liquid from the whole feed
-  // alone (`alone`): the PT form may keep that state where the split
-  // beside free water stands too (its stability check's restarts take it
-  // there), and its roots are searched apart.
-  bool alone = false;
-  auto measure = [&](double& e) {
-    const double at = step.s.x[tCol];
-    if (freeWater) {
-      step.trial(t, 0, at);
-      if (!SplitFreeWaterHere(step, m, zs, water, split, alone) || (alone && !(split.lf1 > 1e-9)))
-        return false;
-    } else {
-      Answer& a = last;
-      if (!flash.At(at, a)) return false;
-      split.vf = a.vf;
-      split.lf1 = 1.0 - a.vf;
-      split.lf2 = 0.0;
-      split.x1 = a.x;
-      split.y = a.y;
-      split.x2.assign(nc, 0.0);
-      e = flash.Measure(a);
-    }
-    for (std::size_t i = 0; i < nc; ++i) {
-      step.trial(Of(m, kVapour), i, split.y[i]);
-      step.trial(Of(m, freeWater ? kLiquid1 : kLiquid), i, split.x1[i]);
-      if (freeWater) step.trial(Of(m, kLiquid2), i, split.x2[i]);
-    }
-    step.s.Flush();
-    if (freeWater) e = split.vf;
-    if (enthalpy) {
-      const double w[3] = {split.vf, split.lf1, split.lf2};
-      if (!PhasesEnthalpy(step, phaseH, w, e)) return false;
-    }
-    e -= target;
-    return std::isfinite(e);
-  };
-  double best = from, depth = kNaN;
-  const double here = answerDepth;
-  {
-    TrialScope scope(step.s);
-    double e = 0.0;
-    // From the answer's T (its PT form's state there, or near it where
-    // the relations are smoothed).
-    if (measure(e)) {
-      // The one liquid's own test (its K-values follow the trial liquid
-      // through the element's relation, TpFlash::Ks); beside free water
-      // the K-value routine's walk, the free water's trials aside.
-      const std::function<double()> oneLiquidDepth = [&] {
-        return std::min(flash.Distance(last, true), 0.0);
-      };
-      best = step.steadiestRoot(m, tCol, from, measure, false, &depth,
-                                freeWater ? nullptr : &oneLiquidDepth);
-      if (freeWater && depth < -1e-6) {
-        // The roots of the vapour and one liquid alone, where they lie
-        // nearer to stable.
-        alone = true;
-        double other = kNaN;
-        const double root = step.steadiestRoot(m, tCol, from, measure, false, &other);
-        if (other > depth + 1e-6 && std::fabs(root - from) > 1e-3 && measure(e) &&
-            std::fabs(e) <= 1e-8 * std::max(1.0, std::fabs(target))) {
-          best = root;
-          depth = other;
-        } else {
-          alone = false;
-        }
-      }
-      step.s.x[tCol] = best;
-      step.s.Touch(static_cast<int>(tCol));
-      if (best != from && measure(e)) {
-        found.oneLiquid.at = found.freeWater.at = best;
-        found.oneLiquid.vf = found.freeWater.vf = split.vf;
-        found.oneLiquid.x = split.x1;
-        found.oneLiquid.y = split.y;
-        found.freeWater.byT = true;
-        found.freeWater.lf1 = split.lf1;
-        found.freeWater.lf2 = split.lf2;
-        found.freeWater.x1 = split.x1;
-        found.freeWater.x2 = split.x2;
-        found.freeWater.y = split.y;
-      }
-    }
-  }
-  step.s.x[tCol] = from;
-  step.s.Touch(static_cast<int>(tCol));
-  step.s.Flush();
-  if (std::isnan(depth) || !(std::fabs(best - from) > 1e-3) || !(depth > here + 1e-6)) return found;
-  found.moved = true;
-  found.at = best;
-  found.here = here;
-  found.depth = std::min(depth, 0.0);
+  RootSearch search(step, it->second, element, found);
+  if (!search.FormHolds() || !search.ReadAsked(asked) || !search.ReadFeed()) return found;
+  double depth = kNaN;
+  const double best = search.Steadiest(depth);
+  search.BackToAnswer();
+  search.Choose(best, depth, answerDepth);
   return found;
 }
 

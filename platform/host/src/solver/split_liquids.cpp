@@ -163,6 +163,18 @@ void InitialiseStep::LiquidBesideFreeWater(const LiquidFeed& feed, TrialScope& s
   splitApart.insert(owner);
 }
 
+namespace {
+
+// The feed on the dry basis: its organics' fractions of the organic part,
+// water's 0.
+std::vector<double> DryFeed(const std::vector<double>& zs, std::size_t water, double organic) {
+  std::vector<double> dry(zs.size(), 0.0);
+  for (std::size_t i = 0; i < zs.size(); ++i) dry[i] = i == water ? 0.0 : zs[i] / organic;
+  return dry;
+}
+
+}  // namespace
+
 bool InitialiseStep::freeWaterSplit(Members& members, const std::vector<double>& zs,
                                     std::size_t water, int passes, FreeWaterSplit& out) {
   const std::size_t nc = zs.size();
@@ -173,8 +185,7 @@ bool InitialiseStep::freeWaterSplit(Members& members, const std::vector<double>&
   const Member& k2w = Of(members, kWaterRatio2);
   const double organic = 1.0 - zs[water];
   out = FreeWaterSplit();
-  out.dry.assign(nc, 0.0);
-  for (std::size_t i = 0; i < nc; ++i) out.dry[i] = i == water ? 0.0 : zs[i] / organic;
+  out.dry = DryFeed(zs, water, organic);
   out.y = zs;
   out.change = std::numeric_limits<double>::infinity();
   bool ok = organic > 0.0;
@@ -221,274 +232,372 @@ bool InitialiseStep::freeWaterSplit(Members& members, const std::vector<double>&
   return ok;
 }
 
-void InitialiseStep::VapourBesideFreeWater(const LiquidFeed& feed, TrialScope& scope) {
-  const std::string& owner = feed.owner;
-  Members& members = feed.members;
-  const Member& x1 = feed.x1;
-  const Member& x2 = feed.x2;
-  const std::size_t nc = feed.nc, water = feed.water;
-  const std::vector<double>& zs = feed.zs;
-  const Member& z = feed.z;
-  const Member* u = feed.u;
-  const double target = feed.target;
-  const bool search = feed.search;
-  std::vector<double> x1s(nc, 0.0), x2s(nc, 0.0), ys(nc, 0.0);
-  double lf1 = 0.0, lf2 = 0.0, vf = 0.0;
-  // Vapour, organic liquid and free water: the vapour holds water at
-  // y_w = K2W (over free water), the organic liquid x1w = K2W / K1W;
-  // the organics split between them by Rachford-Rice on the dry
-  // basis, K'_i = K1_i (1 - x1w) / (1 - K2W); the K-values anew at
-  // each split until it settles.
-  const Member& y = Of(members, kVapour);
-  const Member& k1 = Of(members, kRatio1);
-  const Member& k1w = Of(members, kWaterRatio1);
-  const Member& k2w = Of(members, kWaterRatio2);
-  if (y.index != z.index) return;
-  const double organic = 1.0 - zs[water];
-  if (!(organic > 0.0)) return;
-  // The split at the current T and P (freeWaterSplit), from the dry feed
-  // each time, in at most `passes`; `capped`: the organic liquid's water
-  // held below K2W / K1W at its end (a liquid that would take more than
-  // half water), where no split with free water holds.
-  FreeWaterSplit fw;
-  double &x1w = fw.x1w, &kw = fw.kw, &psi = fw.psi;
-  const bool& capped = fw.capped;
-  const std::vector<double>& xi = fw.dry;
-  auto splitHere = [&](int passes) {
-    const bool ok = freeWaterSplit(members, zs, water, passes, fw);
-    ys = fw.y;
-    return ok;
+namespace {
+
+// A vapour, an organic liquid and free water split from the feed
+// (VapourBesideFreeWater): the element's members, the split beside free
+// water at the current T and P, and the phases it places.
+class VapourWalk {
+ public:
+  VapourWalk(InitialiseStep& step, const InitialiseStep::LiquidFeed& feed)
+      : step(step),
+        feed(feed),
+        members(feed.members),
+        nc(feed.nc),
+        water(feed.water),
+        zs(feed.zs),
+        y(Of(members, kVapour)),
+        k1(Of(members, kRatio1)),
+        k1w(Of(members, kWaterRatio1)),
+        k2w(Of(members, kWaterRatio2)),
+        organic(1.0 - zs[water]),
+        ys(nc, 0.0),
+        x1s(nc, 0.0),
+        x2s(nc, 0.0) {}
+
+  // Whether the split reads the feed's components, and the feed holds
+  // more than water.
+  bool Splits() const { return y.index == feed.z.index && organic > 0.0; }
+  // The phases where the vapour fraction asked is met, T (or P) free;
+  // false where no split with free water holds it.
+  bool AtFractionAsked();
+  // The phases at the element's T and P; false where a K-value fails.
+  bool AtKnownCondition();
+  // The phases set, the K-values and the local set kept.
+  void Place();
+  // The split's report: the condition searched for, the fractions.
+  std::string Report() const;
+
+ private:
+  // The split of the vapour and the organic liquid alone: whether its
+  // K-values held, its vapour fraction (each resplit's start), the K-values.
+  struct Alone {
+    bool ok = true;
+    double v = 0.5;
+    std::vector<double> ks;
   };
-  bool ok = true, wet = true;
+
+  bool SplitHere(int passes);
+  double Extended() const;
+  void StartAtBubblePressure();
+  bool MeetFraction();
+  bool BackFromCap(bool byT, std::size_t col);
+  void TakeBoilOff();
+  bool NoFreeWaterHere();
+  void PhasesFromSplit();
+  bool WithoutFreeWater();
+  void Resplit(Alone& a, const std::vector<double>& from);
+  void NearestDrop(Alone& a);
+  bool WithinFreeWater();
+  void HoldEnthalpy();
+
+  InitialiseStep& step;
+  const InitialiseStep::LiquidFeed& feed;
+  Members& members;
+  const std::size_t nc, water;
+  const std::vector<double>& zs;
+  const Member &y, &k1, &k1w, &k2w;
+  const double organic;
+  // The split at the current T and P (freeWaterSplit), from the dry feed
+  // each time; `capped`: the organic liquid's water held below K2W / K1W
+  // at its end (a liquid that would take more than half water), where no
+  // split with free water holds.
+  InitialiseStep::FreeWaterSplit fw;
+  std::vector<double> ys, x1s, x2s;
+  double vf = 0.0, lf1 = 0.0, lf2 = 0.0;
   std::string condition;
-  if (search) {
-    // The extended vapour fraction VF - VFACTOR (the organic liquid
-    // present, the free water present) of each trial's split.
-    const bool byT = u == &Of(members, kTemperature);
-    // A pressure searched for starts at the bubble pressure beside free
-    // water, where the organic liquid is the whole dry feed with water
-    // x1w = K2W / K1W and the vapour's fractions, K2W and K1_i x1_i, sum to
-    // 1: by P' = P sum(y) until P settles. Free water stands there, as on
-    // the whole way down to the fraction asked; the start it replaces may
-    // lie where water boils (K2W > 1), where no trial of this split holds,
-    // and the split of one liquid then finds a bubble point of a liquid
-    // holding all the water.
-    if (!byT) {
-      std::vector<double> dry(nc, 0.0);
-      for (std::size_t i = 0; i < nc; ++i) dry[i] = i == water ? 0.0 : zs[i] / organic;
-      const std::size_t col = static_cast<std::size_t>(u->column[0]);
-      const double from = s.x[col];
-      double p = from > 0.0 ? from : 1.0, w = 0.0;
-      bool settled = false;
-      for (int pass = 0; pass < 100 && !settled; ++pass) {
-        put(*u, 0, p);
-        for (std::size_t i = 0; i < nc; ++i) {
-          put(x1, i, i == water ? w : (1.0 - w) * dry[i]);
-          put(y, i, zs[i]);
-        }
-        if (!refit(members) || !refresh(k1) || !refresh(k1w) || !refresh(k2w)) break;
-        const double kw = value(k2w, 0), kx = value(k1w, 0);
-        if (!(kw > 0.0) || !(kx > kw)) break;
-        w = kw / kx;
-        double sum = kw;
-        for (std::size_t i = 0; i < nc; ++i)
-          if (i != water) sum += value(k1, i) * (1.0 - w) * dry[i];
-        if (!std::isfinite(sum) || !(sum > 0.0)) break;
-        settled = std::fabs(std::log(sum)) <= 1e-12;
-        p *= sum;
-      }
-      put(*u, 0, settled && std::isfinite(p) ? p : from);
-    }
-    auto extended = [&](double& e) {
-      e = psi * organic / (1.0 - kw) -
-          std::max(0.0, 1.0 - std::accumulate(ys.begin(), ys.end(), 0.0));
-    };
-    ok = searchCondition(*u, byT, target, byT ? 10.0 : std::log(2.0),
-                         [&](double& e) {
-                           if (!splitHere(50)) return false;
-                           extended(e);
-                           return true;
-                         }) &&
-         splitHere(1000);
-    const std::size_t col = static_cast<std::size_t>(u->column[0]);
-    // The fraction asked for met where free water gives way (a bubble
-    // point at the T where the organic liquid turns watery and the vapour
-    // fraction jumps): the root lies within what a thousand passes tell
-    // apart of that T, and the split there climbs to the cap. The state
-    // is the free-water side's, its fraction the one asked to within a
-    // thousandth: the split just short of the root, where it holds.
-    if (ok && capped) {
-      const double root = s.x[col];
-      bool held = false;
-      for (const double back : {1e-4, 1e-3, 1e-2}) {
-        put(*u, 0, byT ? root - back : root * std::exp(back));
-        double e = 0.0;
-        if (!splitHere(1000)) break;
-        extended(e);
-        held = !capped && std::fabs(e - target) <= 1e-3;
-        if (held) break;
-      }
-      if (!held) {
-        put(*u, 0, root);
-        ok = splitHere(1000);
-      }
-    }
-    // An organic liquid that would take more than half water at the
-    // root: no split with free water holds there (as below), and the
-    // split with one liquid searches for it.
-    ok = ok && !capped;
-    if (ok) condition = conditionText(byT, s.x[col]);
-  } else if (withoutFreeWater.count(owner) != 0 || !splitHere(1000) || capped ||
-             !(value(k1w, 0) > value(k2w, 0))) {
-    // No free water at this T and P (water boils, K2W >= 1; the one
-    // liquid's root of the element's enthalpy stands without it), or none
-    // ever (the organic liquid takes water in any amount, its activity
-    // coefficient K1W / K2W at most 1), or none beside an organic
-    // liquid that settles with more than half water (its water held
-    // at a half, the water's relations do not hold there): the split
-    // below without it, from the feed. Where free water gives way to
-    // a liquid rich in water, the organic liquid beside free water
-    // ceases to be: short of that the substitution settles slowly,
-    // past it the liquid's water climbs pass after pass to the cap; a
-    // thousand passes tell the two apart to within a thousandth of a
-    // kelvin (the search above keeps fifty a trial).
-    wet = false;
+};
+
+// The split beside free water at the current T and P in at most `passes`,
+// its vapour taken as the phases'.
+bool VapourWalk::SplitHere(int passes) {
+  const bool ok = step.freeWaterSplit(members, zs, water, passes, fw);
+  ys = fw.y;
+  return ok;
+}
+
+// The extended vapour fraction VF - VFACTOR (the organic liquid present,
+// the free water present) of the split.
+double VapourWalk::Extended() const {
+  return fw.psi * organic / (1.0 - fw.kw) -
+         std::max(0.0, 1.0 - std::accumulate(ys.begin(), ys.end(), 0.0));
+}
+
+bool VapourWalk::AtFractionAsked() {
+  if (!MeetFraction()) return false;
+  TakeBoilOff();
+  PhasesFromSplit();
+  if (!WithinFreeWater()) return false;
+  step.set(*feed.u, 0, step.value(*feed.u, 0));
+  vf = std::min(vf, 1.0);
+  lf1 = std::min(lf1, 1.0 - vf);
+  lf2 = std::max(0.0, 1.0 - vf - lf1);
+  return true;
+}
+
+bool VapourWalk::AtKnownCondition() {
+  const bool wet = !NoFreeWaterHere();
+  if (wet) {
+    PhasesFromSplit();
+  } else {
     x1s = zs;
     ys = zs;
   }
-  if (!ok) {
-    scope.End();
-    return;
-  }
-  if (search) {
-    // One organic boils off whole at one T (P), where the vapour
-    // fraction jumps past the one asked for: the split there takes it.
-    const double want = target * (1.0 - kw) / organic;
-    if (want >= 0.0 && want <= 1.0 && std::fabs(psi * organic / (1.0 - kw) - target) > 1e-9)
-      psi = want;
-  }
-  if (wet) {
-    for (std::size_t i = 0; i < nc; ++i) x1s[i] = i == water ? x1w : (1.0 - x1w) * xi[i];
-    x2s[water] = 1.0;
-    vf = psi * organic / (1.0 - kw);
-    lf1 = (1.0 - psi) * organic / (1.0 - x1w);
-    lf2 = std::max(0.0, 1.0 - vf - lf1);
-  }
-  if (!search && (!wet || vf + lf1 > 1.0 + 1e-12)) {
-    // Too little water for free water: the vapour and the organic
-    // liquid alone, the water's K over the liquid K1W, by Rachford-Rice
-    // on the whole feed, the K-values anew at each split's liquid
-    // (normalised) until it settles; the free water incipient, x2w =
-    // y_w / K2W, its factor what it lacks of 1. From the feed as the
-    // liquid, as the two-phase flash starts (not from a wet split's
-    // organic liquid, whose K-values may send the whole feed to the
-    // vapour where a liquid rich in water stands).
-    bool ok = true;
-    double v = 0.5;
-    std::vector<double> ks(nc, 1.0);
-    auto resplit = [&](const std::vector<double>& from) {
-      x1s = from;
-      ys = zs;
-      for (int pass = 0; pass < 100 && ok; ++pass) {
-        const double sum = std::accumulate(x1s.begin(), x1s.end(), 0.0);
-        for (std::size_t i = 0; i < nc; ++i) {
-          put(x1, i, sum > 0.0 ? x1s[i] / sum : zs[i]);
-          put(y, i, ys[i]);
-        }
-        ok = refit(members) && refresh(k1) && refresh(k1w) && refresh(k2w);
-        for (std::size_t i = 0; i < nc && ok; ++i) {
-          ks[i] = i == water ? value(k1w, 0) : value(k1, i);
-          ok = std::isfinite(ks[i]) && ks[i] > 0.0;
-        }
-        if (!ok) break;
-        if (Resplit(zs, ks, v, x1s, ys, true) <= 1e-12) break;
-      }
-    };
-    resplit(zs);
-    // A vapour alone: liquid 1 is the drop nearest to forming (its
-    // fractions summing highest), the liquid that forms at the dew point.
-    // The organic liquid's drop settles from the feed without its water,
-    // as the free-water flash starts it; the one from the feed, where water
-    // leads, is liquid 1's only where it sums higher and is a liquid of its
-    // own (a watery alcohol's) that forms before the free water too (summing
-    // above its incipient fraction y_w / K2W), not the free water holding
-    // traces (at least 99 % water, or forming after it).
-    if (ok && v >= 1.0 && organic > 0.0) {
-      const double wet = std::accumulate(x1s.begin(), x1s.end(), 0.0);
-      const double freeDrop = value(k2w, 0) > 0.0 ? ys[water] / value(k2w, 0) : 1.0;
-      const bool own = wet > 0.0 && x1s[water] < 0.99 * wet && wet > freeDrop;
-      std::vector<double> dry(nc, 0.0);
-      for (std::size_t i = 0; i < nc; ++i) dry[i] = i == water ? 0.0 : zs[i] / organic;
-      resplit(dry);
-      // From there an organic liquid may stand beside the vapour (the
-      // feed's own start, its liquid the water's, sent the whole feed to
-      // the vapour): a vapour alone would be unstable against it, and that
-      // split is the state (a binary's vapour and organic liquid just
-      // above its three-phase temperature, the water all in the vapour).
-      if (!(ok && v > 0.0 && v < 1.0)) {
-        ok = ok && v >= 1.0;
-        if (ok && own && wet > std::accumulate(x1s.begin(), x1s.end(), 0.0)) {
-          resplit(zs);
-          ok = ok && v >= 1.0;
-        }
-      }
+  if ((!wet || vf + lf1 > 1.0 + 1e-12) && !WithoutFreeWater()) return false;
+  HoldEnthalpy();
+  return true;
+}
+
+// A pressure searched for starts at the bubble pressure beside free
+// water, where the organic liquid is the whole dry feed with water
+// x1w = K2W / K1W and the vapour's fractions, K2W and K1_i x1_i, sum to
+// 1: by P' = P sum(y) until P settles. Free water stands there, as on
+// the whole way down to the fraction asked; the start it replaces may
+// lie where water boils (K2W > 1), where no trial of this split holds,
+// and the split of one liquid then finds a bubble point of a liquid
+// holding all the water.
+void VapourWalk::StartAtBubblePressure() {
+  const Member& u = *feed.u;
+  const std::vector<double> dry = DryFeed(zs, water, organic);
+  const std::size_t col = static_cast<std::size_t>(u.column[0]);
+  const double from = step.s.x[col];
+  double p = from > 0.0 ? from : 1.0, w = 0.0;
+  bool settled = false;
+  for (int pass = 0; pass < 100 && !settled; ++pass) {
+    step.put(u, 0, p);
+    for (std::size_t i = 0; i < nc; ++i) {
+      step.put(feed.x1, i, i == water ? w : (1.0 - w) * dry[i]);
+      step.put(y, i, zs[i]);
     }
-    kw = value(k2w, 0);
-    if (!ok || !(kw > 0.0)) {
-      scope.End();
-      return;
+    if (!step.refit(members) || !step.refresh(k1) || !step.refresh(k1w) || !step.refresh(k2w))
+      break;
+    const double kw = step.value(k2w, 0), kx = step.value(k1w, 0);
+    if (!(kw > 0.0) || !(kx > kw)) break;
+    w = kw / kx;
+    double sum = kw;
+    for (std::size_t i = 0; i < nc; ++i)
+      if (i != water) sum += step.value(k1, i) * (1.0 - w) * dry[i];
+    if (!std::isfinite(sum) || !(sum > 0.0)) break;
+    settled = std::fabs(std::log(sum)) <= 1e-12;
+    p *= sum;
+  }
+  step.put(u, 0, settled && std::isfinite(p) ? p : from);
+}
+
+// The T (or P) where the split's extended vapour fraction is the one
+// asked, fifty passes a trial and a thousand at the root; the condition's
+// text for the report.
+bool VapourWalk::MeetFraction() {
+  const Member& u = *feed.u;
+  const bool byT = &u == &Of(members, kTemperature);
+  if (!byT) StartAtBubblePressure();
+  auto extended = [&](double& e) {
+    if (!SplitHere(50)) return false;
+    e = Extended();
+    return true;
+  };
+  bool ok = step.searchCondition(u, byT, feed.target, byT ? 10.0 : std::log(2.0), extended) &&
+            SplitHere(1000);
+  const std::size_t col = static_cast<std::size_t>(u.column[0]);
+  if (ok && fw.capped) ok = BackFromCap(byT, col);
+  // An organic liquid that would take more than half water at the
+  // root: no split with free water holds there (as below), and the
+  // split with one liquid searches for it.
+  ok = ok && !fw.capped;
+  if (ok) condition = InitialiseStep::conditionText(byT, step.s.x[col]);
+  return ok;
+}
+
+// The fraction asked for met where free water gives way (a bubble
+// point at the T where the organic liquid turns watery and the vapour
+// fraction jumps): the root lies within what a thousand passes tell
+// apart of that T, and the split there climbs to the cap. The state
+// is the free-water side's, its fraction the one asked to within a
+// thousandth: the split just short of the root, where it holds.
+bool VapourWalk::BackFromCap(bool byT, std::size_t col) {
+  const Member& u = *feed.u;
+  const double root = step.s.x[col];
+  bool held = false;
+  for (const double back : {1e-4, 1e-3, 1e-2}) {
+    step.put(u, 0, byT ? root - back : root * std::exp(back));
+    if (!SplitHere(1000)) break;
+    const double e = Extended();
+    held = !fw.capped && std::fabs(e - feed.target) <= 1e-3;
+    if (held) break;
+  }
+  if (held) return true;
+  step.put(u, 0, root);
+  return SplitHere(1000);
+}
+
+// One organic boils off whole at one T (P), where the vapour
+// fraction jumps past the one asked for: the split there takes it.
+void VapourWalk::TakeBoilOff() {
+  const double want = feed.target * (1.0 - fw.kw) / organic;
+  if (want >= 0.0 && want <= 1.0 &&
+      std::fabs(fw.psi * organic / (1.0 - fw.kw) - feed.target) > 1e-9)
+    fw.psi = want;
+}
+
+// No free water at this T and P (water boils, K2W >= 1; the one
+// liquid's root of the element's enthalpy stands without it), or none
+// ever (the organic liquid takes water in any amount, its activity
+// coefficient K1W / K2W at most 1), or none beside an organic
+// liquid that settles with more than half water (its water held
+// at a half, the water's relations do not hold there): the split
+// below without it, from the feed. Where free water gives way to
+// a liquid rich in water, the organic liquid beside free water
+// ceases to be: short of that the substitution settles slowly,
+// past it the liquid's water climbs pass after pass to the cap; a
+// thousand passes tell the two apart to within a thousandth of a
+// kelvin (the search above keeps fifty a trial).
+bool VapourWalk::NoFreeWaterHere() {
+  return step.withoutFreeWater.count(feed.owner) != 0 || !SplitHere(1000) || fw.capped ||
+         !(step.value(k1w, 0) > step.value(k2w, 0));
+}
+
+// The three phases of the split beside free water.
+void VapourWalk::PhasesFromSplit() {
+  for (std::size_t i = 0; i < nc; ++i) x1s[i] = i == water ? fw.x1w : (1.0 - fw.x1w) * fw.dry[i];
+  x2s[water] = 1.0;
+  vf = fw.psi * organic / (1.0 - fw.kw);
+  lf1 = (1.0 - fw.psi) * organic / (1.0 - fw.x1w);
+  lf2 = std::max(0.0, 1.0 - vf - lf1);
+}
+
+// Too little water for free water: the vapour and the organic
+// liquid alone, the water's K over the liquid K1W, by Rachford-Rice
+// on the whole feed, the K-values anew at each split's liquid
+// (normalised) until it settles; the free water incipient, x2w =
+// y_w / K2W, its factor what it lacks of 1. From the feed as the
+// liquid, as the two-phase flash starts (not from a wet split's
+// organic liquid, whose K-values may send the whole feed to the
+// vapour where a liquid rich in water stands).
+bool VapourWalk::WithoutFreeWater() {
+  Alone a;
+  a.ks.assign(nc, 1.0);
+  Resplit(a, zs);
+  if (a.ok && a.v >= 1.0 && organic > 0.0) NearestDrop(a);
+  fw.kw = step.value(k2w, 0);
+  if (!a.ok || !(fw.kw > 0.0)) return false;
+  x2s[water] = ys[water] / fw.kw;
+  vf = a.v;
+  lf1 = 1.0 - a.v;
+  lf2 = 0.0;
+  return true;
+}
+
+// The vapour and the organic liquid alone from `from` as the liquid, in
+// at most a hundred passes.
+void VapourWalk::Resplit(Alone& a, const std::vector<double>& from) {
+  x1s = from;
+  ys = zs;
+  for (int pass = 0; pass < 100 && a.ok; ++pass) {
+    const double sum = std::accumulate(x1s.begin(), x1s.end(), 0.0);
+    for (std::size_t i = 0; i < nc; ++i) {
+      step.put(feed.x1, i, sum > 0.0 ? x1s[i] / sum : zs[i]);
+      step.put(y, i, ys[i]);
     }
-    x2s[water] = ys[water] / kw;
-    vf = v;
-    lf1 = 1.0 - v;
-    lf2 = 0.0;
+    a.ok = step.refit(members) && step.refresh(k1) && step.refresh(k1w) && step.refresh(k2w);
+    for (std::size_t i = 0; i < nc && a.ok; ++i) {
+      a.ks[i] = i == water ? step.value(k1w, 0) : step.value(k1, i);
+      a.ok = std::isfinite(a.ks[i]) && a.ks[i] > 0.0;
+    }
+    if (!a.ok) break;
+    if (detail::Resplit(zs, a.ks, a.v, x1s, ys, true) <= 1e-12) break;
   }
-  // At the dew point of pure free water (VFR 1, the organics all vapour)
-  // the split's vapour fraction psi organic / (1 - K2W) is 1 to what the
-  // search leaves of T (1e-12 of it, K2W's share over organic's) either
-  // way: that is this split's state, not past it, and where it was
-  // refused the one-liquid search took a liquid 1 of almost pure water,
-  // free water by the free-water rule, as the liquid forming.
-  if (search && !(vf <= 1.0 + 1e-9 && lf1 + vf <= 1.0 + 1e-9)) {
-    // The fraction asked for leaves no free water: not this split's.
-    scope.End();
-    return;
+}
+
+// A vapour alone: liquid 1 is the drop nearest to forming (its
+// fractions summing highest), the liquid that forms at the dew point.
+// The organic liquid's drop settles from the feed without its water,
+// as the free-water flash starts it; the one from the feed, where water
+// leads, is liquid 1's only where it sums higher and is a liquid of its
+// own (a watery alcohol's) that forms before the free water too (summing
+// above its incipient fraction y_w / K2W), not the free water holding
+// traces (at least 99 % water, or forming after it).
+void VapourWalk::NearestDrop(Alone& a) {
+  const double wet = std::accumulate(x1s.begin(), x1s.end(), 0.0);
+  const double freeDrop = step.value(k2w, 0) > 0.0 ? ys[water] / step.value(k2w, 0) : 1.0;
+  const bool own = wet > 0.0 && x1s[water] < 0.99 * wet && wet > freeDrop;
+  Resplit(a, DryFeed(zs, water, organic));
+  // From there an organic liquid may stand beside the vapour (the
+  // feed's own start, its liquid the water's, sent the whole feed to
+  // the vapour): a vapour alone would be unstable against it, and that
+  // split is the state (a binary's vapour and organic liquid just
+  // above its three-phase temperature, the water all in the vapour).
+  if (a.ok && a.v > 0.0 && a.v < 1.0) return;
+  a.ok = a.ok && a.v >= 1.0;
+  if (a.ok && own && wet > std::accumulate(x1s.begin(), x1s.end(), 0.0)) {
+    Resplit(a, zs);
+    a.ok = a.ok && a.v >= 1.0;
   }
-  if (search) {
-    set(*u, 0, value(*u, 0));
-    vf = std::min(vf, 1.0);
-    lf1 = std::min(lf1, 1.0 - vf);
-    lf2 = std::max(0.0, 1.0 - vf - lf1);
-  }
+}
+
+// At the dew point of pure free water (VFR 1, the organics all vapour)
+// the split's vapour fraction psi organic / (1 - K2W) is 1 to what the
+// search leaves of T (1e-12 of it, K2W's share over organic's) either
+// way: that is this split's state, not past it, and where it was
+// refused the one-liquid search took a liquid 1 of almost pure water,
+// free water by the free-water rule, as the liquid forming. Beyond it
+// the fraction asked for leaves no free water: not this split's.
+bool VapourWalk::WithinFreeWater() { return vf <= 1.0 + 1e-9 && lf1 + vf <= 1.0 + 1e-9; }
+
+// A three-phase temperature's split whose amounts the compositions do
+// not fix: the amounts that hold the element's enthalpy (holdEnthalpy).
+void VapourWalk::HoldEnthalpy() {
   Phases held{ys, x1s, x2s, vf, lf1, lf2};
-  if (!search && holdEnthalpy(members, owner, zs, held)) {
-    ys = held.y;
-    x1s = held.x1;
-    x2s = held.x2;
-    vf = held.vf;
-    lf1 = held.lf1;
-    lf2 = held.lf2;
-  }
+  if (!step.holdEnthalpy(members, feed.owner, zs, held)) return;
+  ys = held.y;
+  x1s = held.x1;
+  x2s = held.x2;
+  vf = held.vf;
+  lf1 = held.lf1;
+  lf2 = held.lf2;
+}
+
+void VapourWalk::Place() {
   for (std::size_t i = 0; i < nc; ++i) {
-    set(x1, i, x1s[i]);
-    set(x2, i, x2s[i]);
-    set(y, i, ys[i]);
+    step.set(feed.x1, i, x1s[i]);
+    step.set(feed.x2, i, x2s[i]);
+    step.set(y, i, ys[i]);
   }
-  settle(k1);
-  settle(k1w);
-  settle(k2w);
-  anew(members, kParameterSet, true);  // as the liquid's split above
-  setFactor(members, kVapourFactor, std::accumulate(ys.begin(), ys.end(), 0.0));
-  setFactor(members, kLiquid1Factor, std::accumulate(x1s.begin(), x1s.end(), 0.0));
-  setFactor(members, kLiquid2Factor, x2s[water]);
-  set(Of(members, kVapourFraction), 0, vf);
-  set(Of(members, kLiquid1Fraction), 0, lf1);
-  set(Of(members, kLiquid2Fraction), 0, lf2);
+  step.settle(k1);
+  step.settle(k1w);
+  step.settle(k2w);
+  step.anew(members, kParameterSet, true);  // as the liquid's split above
+  step.setFactor(members, kVapourFactor, std::accumulate(ys.begin(), ys.end(), 0.0));
+  step.setFactor(members, kLiquid1Factor, std::accumulate(x1s.begin(), x1s.end(), 0.0));
+  step.setFactor(members, kLiquid2Factor, x2s[water]);
+  step.set(Of(members, kVapourFraction), 0, vf);
+  step.set(Of(members, kLiquid1Fraction), 0, lf1);
+  step.set(Of(members, kLiquid2Fraction), 0, lf2);
+}
+
+std::string VapourWalk::Report() const {
+  return feed.owner + ": " + condition + Name(kVapourFraction) + " " + Short(vf) + ", " +
+         Name(kLiquid2Fraction) + " " + Short(lf2);
+}
+
+}  // namespace
+
+// Vapour, organic liquid and free water: the vapour holds water at
+// y_w = K2W (over free water), the organic liquid x1w = K2W / K1W;
+// the organics split between them by Rachford-Rice on the dry
+// basis, K'_i = K1_i (1 - x1w) / (1 - K2W); the K-values anew at
+// each split until it settles.
+void InitialiseStep::VapourBesideFreeWater(const LiquidFeed& feed, TrialScope& scope) {
+  VapourWalk walk(*this, feed);
+  if (!walk.Splits()) return;
+  if (!(feed.search ? walk.AtFractionAsked() : walk.AtKnownCondition())) {
+    scope.End();
+    return;
+  }
+  walk.Place();
   split = true;
   scope.Keep();
-  report.splits.push_back(owner + ": " + condition + Name(kVapourFraction) + " " + Short(vf) +
-                          ", " + Name(kLiquid2Fraction) + " " + Short(lf2));
-  splitApart.insert(owner);
+  report.splits.push_back(walk.Report());
+  splitApart.insert(feed.owner);
 }
 
 void InitialiseStep::TwoLiquids(const LiquidFeed& feed) {
