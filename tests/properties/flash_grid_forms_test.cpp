@@ -22,11 +22,18 @@ namespace flash_test {
 namespace flash_grid_test {
 namespace {
 
-// The tests of single states, in two suites (so that they fall to two of
-// CTest's batches): the states a condition meets more than once, and
-// the procedure forms held in another form than their routine's.
+// The tests of single states: the states a condition meets more than
+// once, and the procedure forms held in another form than their
+// routine's. Each costs minutes under the sanitizers, so they stand in
+// suites of a few minutes each, which fall to different CTest batches
+// (tests/gtest_suites.cmake) and so run side by side.
 class FlashGridRoots : public FlashGrid {};
+class FlashGridBubbleRoots : public FlashGrid {};
+class FlashGridOneLiquidRoots : public FlashGrid {};
+class FlashGridFractionRoots : public FlashGrid {};
 class FlashGridProcedureForms : public FlashGrid {};
+class FlashGridProcedureLimits : public FlashGrid {};
+class FlashGridProcedureEnthalpies : public FlashGrid {};
 
 // --- the PV form -------------------------------------------------------------------------
 
@@ -230,7 +237,7 @@ double FreeWaterBubblePoint(const Mixture& mix, double p) {
 // took that jump (119.075 C at 5 bar) for the bubble point. The equation
 // basis and the routine's PV form, both property modes. At 20 bar the
 // toluene/methanol/water feed is one liquid without free water.
-TEST_F(FlashGridRoots, TheBubblePointBesideFreeWaterIsTheLiquidsOwnOnEveryBasis) {
+TEST_F(FlashGridBubbleRoots, TheBubblePointBesideFreeWaterIsTheLiquidsOwnOnEveryBasis) {
   struct Case {
     const Family* family;
     const Mixture* mixture;
@@ -380,7 +387,7 @@ TEST_F(FlashGridRoots, AnEnthalpyMetTwiceWithNeitherStateStableGivesTheLessDeep)
 // the five members: 22.0326 bar, tm -0.62, against 20.0 bar, tm -1.07).
 // The procedure basis and the procedure forms' routines once gave the
 // deeper one.
-TEST_F(FlashGridRoots, AStateMetTwiceWithOneLiquidIsTheLeastDeepOnEveryBasis) {
+TEST_F(FlashGridOneLiquidRoots, AStateMetTwiceWithOneLiquidIsTheLeastDeepOnEveryBasis) {
   struct Case {
     const Family* family;
     const Mixture* mixture;
@@ -500,7 +507,7 @@ ByHand LeastDeepAtFraction(const Mixture& mix, double t, double vf) {
 // procedure basis once stopped at the feed's state, and the local mode
 // of the equation bases at 20.0 bar (its trial from there ran into the
 // iteration limit).
-TEST_F(FlashGridRoots, AFractionMetAtSeveralPressuresIsTheLeastDeepOnEveryBasis) {
+TEST_F(FlashGridFractionRoots, AFractionMetAtSeveralPressuresIsTheLeastDeepOnEveryBasis) {
   struct Case {
     const Family* family;
     const Mixture* mixture;
@@ -511,12 +518,19 @@ TEST_F(FlashGridRoots, AFractionMetAtSeveralPressuresIsTheLeastDeepOnEveryBasis)
                         {&kStream2, &kHexaneWaterWithMethanol, 36.46883911976992, 0.5},
                         {&kStream2, &kFiveWithMethanol, 148.18240581108958, 20.0}};
   constexpr double vf = 0.5;
+  // The sanitizer run's sample: each case on one property mode (the
+  // rigorous, local, local, rigorous), so that each mixture and each
+  // family meets both.
+  std::size_t k = 0;
   for (const Case& c : cases) {
     const ByHand hand = LeastDeepAtFraction(*c.mixture, c.t, vf);
     const phase_check::Mixture m(c.mixture->components);
     const std::string where = std::string(c.family->name) + ", " + c.mixture->name;
+    const std::size_t turn = k++;
     for (const char* basis : {"Equation", "SmoothEquation", "ProcedureTV", "Procedure"})
       for (const char* mode : {"Rigorous", "Local"}) {
+        if (qztest::Sampled() && (std::string(mode) == "Local") != ((turn + turn / 2) % 2 == 1))
+          continue;
         const std::string run = where + ", " + basis + "/" + mode;
         const Answer a =
             Solve(*c.family, *c.mixture, c.t, c.p, basis, mode, std::nan(""), {}, "1e-14", vf);
@@ -633,7 +647,7 @@ TEST_F(FlashGridProcedureForms, TheProcedureFormsHoldTheStatesOfTheOtherForms) {
 // state a user fixing that T and P never gets. The solve once called it
 // converged; it ends unconverged, saying so and naming the bases that
 // hold the PT form's state, which give 56.705 C.
-TEST_F(FlashGridProcedureForms, ProcedureTvWithPAndHFixedStandsOnlyAtItsPtFormsState) {
+TEST_F(FlashGridProcedureLimits, ProcedureTvWithPAndHFixedStandsOnlyAtItsPtFormsState) {
   const double h = -0.0074508089873458125, p = 1.0, nan = std::nan("");
   const Answer a = Solve(kStream2, kHexaneWaterWithMethanol, nan, p, "ProcedureTV", "Rigorous", h);
   ASSERT_FALSE(a.converged) << "T " << a.t << phase_check::Describe(a.phases);
@@ -679,7 +693,7 @@ TEST_F(FlashGridProcedureForms, ProcedureTvWithPAndHFixedStandsOnlyAtItsPtFormsS
 // the TP flash gives all liquid, so that ProcedurePV's and ProcedurePH's
 // routines (each searching T by TP flashes) give another T: each is
 // refused, naming ProcedureTV and Equation. They once gave 1 bar.
-TEST_F(FlashGridProcedureForms, AProcedureBasisInAnotherFormSaysWhatHoldsTheState) {
+TEST_F(FlashGridProcedureLimits, AProcedureBasisInAnotherFormSaysWhatHoldsTheState) {
   struct Case {
     const Mixture* mixture;
     const char* basis;
@@ -730,7 +744,7 @@ TEST_F(FlashGridProcedureForms, AProcedureBasisInAnotherFormSaysWhatHoldsTheStat
 // free), the PV form (P and VF fixed), and the PH form at the H the
 // equation basis's TV answer gives: each gives the equation basis's T, P,
 // phases and the enthalpies of the whole and of each phase.
-TEST_F(FlashGridProcedureForms, TheProcedureFormsGiveEachPhaseItsOwnEnthalpy) {
+TEST_F(FlashGridProcedureEnthalpies, TheProcedureFormsGiveEachPhaseItsOwnEnthalpy) {
   struct Case {
     double t;  // C (NaN: the PV form)
     double p;  // bar (the TV form's start)

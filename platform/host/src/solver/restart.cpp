@@ -457,6 +457,106 @@ bool SettleBesideFreeWater(InitialiseStep& step, const Members& m, const WaterRi
   return true;
 }
 
+// The values the move places, each column marked so that the start around
+// the moved elements keeps it.
+struct Placing {
+  InitialiseStep& step;
+  std::vector<char> placed;
+  explicit Placing(InitialiseStep& s) : step(s), placed(static_cast<std::size_t>(s.c.n), 0) {}
+  void operator()(const Member* member, std::size_t i, double v) {
+    if (member != nullptr && i < member->column.size() && member->column[i] >= 0) {
+      step.s.Set(member->column[i], v);
+      placed[static_cast<std::size_t>(member->column[i])] = 1;
+    }
+  }
+};
+
+// Liquid 1 becomes the free water, pure and of the liquid's amount:
+// Newton keeps it where pure water forms at the answer it settles, which
+// with T or the enthalpy free may lie where the water-rich liquid's traces
+// held y_w below K2W. A liquid forming (no amount yet) where pure water
+// would not form at the vapour (y_w below K2W) leaves the free water
+// absent (what its fractions lack of 1 - y_w / K2W). With T and P fixed
+// the element takes its own split beside the free water instead; else (T
+// or P free) Newton moves it from the liquid's amount.
+void LiquidOneToFreeWater(InitialiseStep& step, const Members& m, const WaterRich& rich,
+                          bool atFixedState, Placing& put) {
+  const double lf1 = FractionOf(step, m, kLiquid1Fraction);
+  const std::size_t nc = rich.x1->column.size();
+  const Member* y = Find(m, kVapour);
+  const Member* vf = Find(m, kVapourFraction);
+  const Member* k2w = Find(m, kWaterRatio2);
+  const double v = vf != nullptr ? step.value(*vf, 0) : 0.0;
+  const double lack = y != nullptr && k2w != nullptr && step.value(*k2w, 0) > 0.0
+                          ? 1.0 - step.value(*y, rich.water) / step.value(*k2w, 0)
+                          : -1.0;
+  for (std::size_t i = 0; i < nc; ++i) put(rich.x2, i, i == rich.water ? 1.0 : 0.0);
+  if (!atFixedState || !SettleBesideFreeWater(step, m, rich, put)) {
+    if (lack > 0.0 && v > 0.0 && !(lf1 > 0.0)) {
+      for (std::size_t i = 0; i < nc; ++i)
+        put(y, i, (v * step.value(*y, i) + lf1 * step.value(*rich.x1, i)) / (v + lf1));
+      put(vf, 0, v + lf1);
+      put(Find(m, kLiquid2Fraction), 0, 0.0);
+      put(Find(m, kLiquid2Factor), 0, lack);
+    } else {
+      put(Find(m, kLiquid2Fraction), 0, lf1);
+      put(Find(m, kLiquid2Factor), 0, 0.0);
+    }
+  }
+  put(Find(m, kLiquid1Fraction), 0, 0.0);
+}
+
+// Liquid 1 absent at its organics (the water the free water's rule keeps
+// out of it), where its relations settle it.
+void DryLiquidOne(InitialiseStep& step, const WaterRich& rich, Placing& put) {
+  const std::size_t nc = rich.x1->column.size();
+  double dry = 0.0;
+  for (std::size_t i = 0; i < nc; ++i)
+    if (i != rich.water) dry += std::max(step.value(*rich.x1, i), 0.0);
+  if (dry > 0.0)
+    for (std::size_t i = 0; i < nc; ++i)
+      put(rich.x1, i,
+          i == rich.water ? kDryWater
+                          : (1.0 - kDryWater) * std::max(step.value(*rich.x1, i), 0.0) / dry);
+}
+
+// Liquid 1 absent: its fractions where its relation y = K1 x1 holds them
+// at the vapour, K1 anew at them, by substitution from the dry liquid; its
+// factor what they lack of 1. Fractions summing above 1: the organic
+// liquid forms there; it starts present, a small amount of its own
+// composition, taken from the free water (from the vapour where the free
+// water is absent).
+void AbsentLiquidOneAtVapour(InitialiseStep& step, const Members& m, const WaterRich& rich,
+                             Placing& put) {
+  const std::size_t nc = rich.x1->column.size();
+  const Member* y = Find(m, kVapour);
+  const Member* vf = Find(m, kVapourFraction);
+  const Member* k1 = Find(m, kRatio1);
+  for (int pass = 0; pass < kAbsentPasses && y != nullptr && k1 != nullptr; ++pass) {
+    step.s.Flush();
+    for (const Role r : {kParameterSet, kRatio1, kWaterRatio1})
+      if (const Member* k = Find(m, r); k != nullptr && step.refresh(*k))
+        for (int col : k->column)
+          if (col >= 0) put.placed[static_cast<std::size_t>(col)] = 1;
+    double sum = 0.0;
+    for (std::size_t i = 0; i < nc; ++i) {
+      const double k = step.value(*k1, i);
+      const double xi = k > 0.0 ? step.value(*y, i) / k : 0.0;
+      put(rich.x1, i, xi);
+      sum += xi;
+    }
+    put(Find(m, kLiquid1Factor), 0, std::max(0.0, 1.0 - sum));
+    if (pass + 1 == kAbsentPasses && sum > 1.0) {
+      for (std::size_t i = 0; i < nc; ++i) put(rich.x1, i, step.value(*rich.x1, i) / sum);
+      const Member* from = Find(m, kLiquid2Fraction);
+      if (!(step.value(*from, 0) > 0.0) && vf != nullptr) from = vf;
+      const double amount = kTrialAmount * step.value(*from, 0);
+      put(from, 0, step.value(*from, 0) - amount);
+      put(Find(m, kLiquid1Fraction), 0, amount);
+    }
+  }
+}
+
 }  // namespace
 
 void MoveToFreeWater(SteadyStateSystem& system, const std::vector<std::string>& elements,
@@ -465,96 +565,20 @@ void MoveToFreeWater(SteadyStateSystem& system, const std::vector<std::string>& 
   InitialiseStep step(system);
   step.ReadLayout();
   step.given.assign(step.given.size(), 0);
-  std::vector<char> placed(static_cast<std::size_t>(step.c.n), 0);
-  auto put = [&](const Member* member, std::size_t i, double v) {
-    if (member != nullptr && i < member->column.size() && member->column[i] >= 0) {
-      step.s.Set(member->column[i], v);
-      placed[static_cast<std::size_t>(member->column[i])] = 1;
-    }
-  };
+  Placing put(step);
   std::vector<std::string> moved;
   WaterRich rich;
   for (const std::string& owner : elements) {
     const auto it = step.elements().find(owner);
     if (it == step.elements().end() || !WaterRichOf(step, it->second, rich)) continue;
     const Members& m = it->second;
-    // Liquid 1 becomes the free water, pure and of the liquid's amount:
-    // Newton keeps it where pure water forms at the answer it settles,
-    // which with T or the enthalpy free may lie where the water-rich
-    // liquid's traces held y_w below K2W. A liquid forming (no amount
-    // yet) where pure water would not form at the vapour (y_w below K2W)
-    // leaves the free water absent (what its fractions lack of 1 - y_w /
-    // K2W). Liquid 1 absent, its composition and factor following from
-    // the element's relations at the vapour.
-    const double lf1 = FractionOf(step, m, kLiquid1Fraction);
-    const std::size_t nc = rich.x1->column.size();
-    const Member* y = Find(m, kVapour);
-    const Member* vf = Find(m, kVapourFraction);
-    const Member* k2w = Find(m, kWaterRatio2);
-    const double v = vf != nullptr ? step.value(*vf, 0) : 0.0;
-    const double lack = y != nullptr && k2w != nullptr && step.value(*k2w, 0) > 0.0
-                            ? 1.0 - step.value(*y, rich.water) / step.value(*k2w, 0)
-                            : -1.0;
-    for (std::size_t i = 0; i < nc; ++i) put(rich.x2, i, i == rich.water ? 1.0 : 0.0);
-    // T and P fixed: the element's own split beside the free water. Else
-    // (T or P free) Newton moves it from the liquid's amount.
-    if (atFixedState.count(owner) == 0 || !SettleBesideFreeWater(step, m, rich, put)) {
-      if (lack > 0.0 && v > 0.0 && !(lf1 > 0.0)) {
-        for (std::size_t i = 0; i < nc; ++i)
-          put(y, i, (v * step.value(*y, i) + lf1 * step.value(*rich.x1, i)) / (v + lf1));
-        put(vf, 0, v + lf1);
-        put(Find(m, kLiquid2Fraction), 0, 0.0);
-        put(Find(m, kLiquid2Factor), 0, lack);
-      } else {
-        put(Find(m, kLiquid2Fraction), 0, lf1);
-        put(Find(m, kLiquid2Factor), 0, 0.0);
-      }
-    }
-    put(Find(m, kLiquid1Fraction), 0, 0.0);
-    // Liquid 1 absent at its organics (the water the free water's rule
-    // keeps out of it), where its relations settle it.
-    double dry = 0.0;
-    for (std::size_t i = 0; i < nc; ++i)
-      if (i != rich.water) dry += std::max(step.value(*rich.x1, i), 0.0);
-    if (dry > 0.0)
-      for (std::size_t i = 0; i < nc; ++i)
-        put(rich.x1, i,
-            i == rich.water ? kDryWater
-                            : (1.0 - kDryWater) * std::max(step.value(*rich.x1, i), 0.0) / dry);
-    // Liquid 1 absent: its fractions where its relation y = K1 x1 holds
-    // them at the vapour, K1 anew at them, by substitution from the dry
-    // liquid; its factor what they lack of 1.
-    const Member* k1 = Find(m, kRatio1);
-    for (int pass = 0; pass < kAbsentPasses && y != nullptr && k1 != nullptr; ++pass) {
-      step.s.Flush();
-      for (const Role r : {kParameterSet, kRatio1, kWaterRatio1})
-        if (const Member* k = Find(m, r); k != nullptr && step.refresh(*k))
-          for (int col : k->column)
-            if (col >= 0) placed[static_cast<std::size_t>(col)] = 1;
-      double sum = 0.0;
-      for (std::size_t i = 0; i < nc; ++i) {
-        const double k = step.value(*k1, i);
-        const double xi = k > 0.0 ? step.value(*y, i) / k : 0.0;
-        put(rich.x1, i, xi);
-        sum += xi;
-      }
-      put(Find(m, kLiquid1Factor), 0, std::max(0.0, 1.0 - sum));
-      // Fractions summing above 1: the organic liquid forms there; it
-      // starts present, a small amount of its own composition, taken from
-      // the free water (from the vapour where the free water is absent).
-      if (pass + 1 == kAbsentPasses && sum > 1.0) {
-        for (std::size_t i = 0; i < nc; ++i) put(rich.x1, i, step.value(*rich.x1, i) / sum);
-        const Member* from = Find(m, kLiquid2Fraction);
-        if (!(step.value(*from, 0) > 0.0) && vf != nullptr) from = vf;
-        const double amount = kTrialAmount * step.value(*from, 0);
-        put(from, 0, step.value(*from, 0) - amount);
-        put(Find(m, kLiquid1Fraction), 0, amount);
-      }
-    }
+    LiquidOneToFreeWater(step, m, rich, atFixedState.count(owner) != 0, put);
+    DryLiquidOne(step, rich, put);
+    AbsentLiquidOneAtVapour(step, m, rich, put);
     moved.push_back(owner);
   }
   step.s.Flush();
-  if (!moved.empty()) step.StartAround(moved, placed);
+  if (!moved.empty()) step.StartAround(moved, put.placed);
 }
 
 namespace {
