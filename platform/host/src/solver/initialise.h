@@ -397,6 +397,26 @@ struct InitialiseStep {
   // liquids (or the organic liquid and free water) where the liquid
   // splits; the element's splits then run there as at a fixed T.
   void StartFromEnthalpy();
+  // Its steps (enthalpy_start.cpp), over one element's EnthalpyStart.
+  struct EnthalpyStart;
+  bool readEnthalpyStart(EnthalpyStart& el);
+  bool phasesEnthalpy(EnthalpyStart& el, const double (&w)[3], double& e);
+  void fractionFromEnthalpy(EnthalpyStart& el);
+  bool temperatureFromRoutine(EnthalpyStart& el);
+  void temperatureFromSplits(EnthalpyStart& el);
+  bool oneLiquidEnthalpy(EnthalpyStart& el, double& e);
+  void oneLiquidTemperature(EnthalpyStart& el);
+  void twoLiquidsTemperature(EnthalpyStart& el);
+  bool rootWithoutFreeWater(EnthalpyStart& el, std::size_t water);
+  void freeWaterTemperature(EnthalpyStart& el, std::size_t water);
+  bool freeWaterEnthalpy(EnthalpyStart& el, std::size_t water, const std::vector<double>& liquid,
+                         const std::vector<double>& vapour, double& e);
+  void placeTemperature(EnthalpyStart& el);
+  // liquidsFromEnthalpy's steps, over one element's TwoLiquidsStart.
+  struct TwoLiquidsStart;
+  bool readTwoLiquidsStart(TwoLiquidsStart& ls);
+  bool liquidsSplitAt(TwoLiquidsStart& ls, double w[2]);
+  bool liquidsEnthalpy(TwoLiquidsStart& ls, double& e);
   // An element of two liquids (without a vapour: two liquids related by
   // X2 = K X1, or a liquid beside free water) whose enthalpy is known while
   // its T is free, its P and feed known: T starts where its split (as
