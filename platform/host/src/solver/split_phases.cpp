@@ -75,6 +75,44 @@ void PutBackColumns(SystemState& s, const std::vector<std::pair<int, double>>& b
   }
 }
 
+// The vapour's and liquid 1's amounts (liquid 2 the rest) of phases of
+// compositions `c` and enthalpies `h` that meet the component balances
+// of the feed `zs` and the enthalpy `asked`, the latter scaled by the
+// widest gap between the phases' enthalpies, in least squares (into `p`).
+// False where an amount falls outside [0, 1] or a row misses by more than
+// 1e-6.
+bool AmountsHoldingEnthalpy(const std::vector<std::vector<double>>& c, const double (&h)[3],
+                            const std::vector<double>& zs, double asked, Phases& p) {
+  const std::size_t nc = zs.size();
+  const double scale =
+      std::max({std::fabs(h[0] - h[1]), std::fabs(h[0] - h[2]), std::fabs(h[1] - h[2])});
+  if (!(scale > 0.0) || !std::isfinite(scale)) return false;
+  std::vector<std::array<double, 3>> rows;  // d0, d1, right-hand side
+  for (std::size_t i = 0; i < nc; ++i)
+    rows.push_back({c[0][i] - c[2][i], c[1][i] - c[2][i], zs[i] - c[2][i]});
+  rows.push_back({(h[0] - h[2]) / scale, (h[1] - h[2]) / scale, (asked - h[2]) / scale});
+  double a00 = 0.0, a01 = 0.0, a11 = 0.0, b0 = 0.0, b1 = 0.0;
+  for (const auto& r : rows) {
+    a00 += r[0] * r[0];
+    a01 += r[0] * r[1];
+    a11 += r[1] * r[1];
+    b0 += r[0] * r[2];
+    b1 += r[1] * r[2];
+  }
+  const double det = a00 * a11 - a01 * a01;
+  if (!(std::fabs(det) > 1e-14 * std::max(1.0, a00 * a11))) return false;
+  const double w[3] = {(b0 * a11 - b1 * a01) / det, (a00 * b1 - a01 * b0) / det,
+                       1.0 - (b0 * a11 - b1 * a01) / det - (a00 * b1 - a01 * b0) / det};
+  for (double v : w)
+    if (!(v >= 0.0 && v <= 1.0)) return false;
+  for (const auto& r : rows)
+    if (!(std::fabs(w[0] * r[0] + w[1] * r[1] - r[2]) <= 1e-6)) return false;
+  p.vf = w[0];
+  p.lf1 = w[1];
+  p.lf2 = w[2];
+  return true;
+}
+
 }  // namespace
 
 // One element's split under way: its members by role, and what the
@@ -802,36 +840,7 @@ bool InitialiseStep::holdEnthalpy(Members& members, const std::string& owner,
       return false;
     h[k] = s.x[static_cast<std::size_t>(col)];
   }
-  // The vapour's and liquid 1's amounts (liquid 2 the rest) that meet the
-  // component balances and the enthalpy, the latter scaled by the widest
-  // gap between the phases' enthalpies, in least squares.
-  const double scale =
-      std::max({std::fabs(h[0] - h[1]), std::fabs(h[0] - h[2]), std::fabs(h[1] - h[2])});
-  if (!(scale > 0.0) || !std::isfinite(scale)) return false;
-  std::vector<std::array<double, 3>> rows;  // d0, d1, right-hand side
-  for (std::size_t i = 0; i < nc; ++i)
-    rows.push_back({c[0][i] - c[2][i], c[1][i] - c[2][i], zs[i] - c[2][i]});
-  rows.push_back({(h[0] - h[2]) / scale, (h[1] - h[2]) / scale, (asked->second - h[2]) / scale});
-  double a00 = 0.0, a01 = 0.0, a11 = 0.0, b0 = 0.0, b1 = 0.0;
-  for (const auto& r : rows) {
-    a00 += r[0] * r[0];
-    a01 += r[0] * r[1];
-    a11 += r[1] * r[1];
-    b0 += r[0] * r[2];
-    b1 += r[1] * r[2];
-  }
-  const double det = a00 * a11 - a01 * a01;
-  if (!(std::fabs(det) > 1e-14 * std::max(1.0, a00 * a11))) return false;
-  const double w[3] = {(b0 * a11 - b1 * a01) / det, (a00 * b1 - a01 * b0) / det,
-                       1.0 - (b0 * a11 - b1 * a01) / det - (a00 * b1 - a01 * b0) / det};
-  for (double v : w)
-    if (!(v >= 0.0 && v <= 1.0)) return false;
-  for (const auto& r : rows)
-    if (!(std::fabs(w[0] * r[0] + w[1] * r[1] - r[2]) <= 1e-6)) return false;
-  p.vf = w[0];
-  p.lf1 = w[1];
-  p.lf2 = w[2];
-  return true;
+  return AmountsHoldingEnthalpy(c, h, zs, asked->second, p);
 }
 
 }  // namespace zebexp
