@@ -193,6 +193,8 @@ struct InitialiseStep::ConditionSearch {
 struct InitialiseStep::StateSplit {
   std::vector<int> phaseColumns, foreign;
   std::vector<double> zs, ks, xi, yi;
+  // The split's vapour fraction, and the lock of liquid 2's relation
+  // y = (1 + LOCK2) K2 x2 (0 where the rule gives none).
   double v = 0.0, lock2 = 0.0;
 };
 
