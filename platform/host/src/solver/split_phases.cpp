@@ -198,6 +198,9 @@ struct InitialiseStep::StateSplit {
   double v = 0.0, lock2 = 0.0;
 };
 
+// Each element with a vapour: started by its procedure basis's routine
+// where that takes what it knows; else split at its T and P, a free T
+// (or P) first searched for the fraction asked.
 void InitialiseStep::SplitPhases() {
   for (auto& entry : owners) {
     SplitRoles roles;
