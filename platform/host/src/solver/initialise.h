@@ -296,6 +296,30 @@ struct InitialiseStep {
   // a fixed vapour fraction asks for, and the split at the K-values their
   // relations hold.
   void SplitPhases();
+  // Its steps, over one element's split (VapourSplit), the search of its
+  // free T or P (ConditionSearch) and its split at its T and P
+  // (StateSplit).
+  struct VapourSplit;
+  struct ConditionSearch;
+  struct StateSplit;
+  bool startFromRoutine(VapourSplit& e);
+  void searchFreeCondition(VapourSplit& e);
+  void beginConditionSearch(VapourSplit& e, ConditionSearch& cs);
+  bool extendedFraction(VapourSplit& e, ConditionSearch& cs, double& ext);
+  void searchPasses(VapourSplit& e, ConditionSearch& cs);
+  void pickStableLiquid(VapourSplit& e, ConditionSearch& cs);
+  double liquidDepth(VapourSplit& e, ConditionSearch& cs, std::vector<double>& x);
+  bool passesFrom(VapourSplit& e, ConditionSearch& cs, double at, const std::vector<double>& w);
+  void searchThreePhase(VapourSplit& e, ConditionSearch& cs);
+  void splitAtState(VapourSplit& e);
+  void splitFromCompositions(VapourSplit& e);
+  bool kValuesAtState(VapourSplit& e, StateSplit& k);
+  void organicLiquidAlone(VapourSplit& e, StateSplit& k);
+  void settlePhases(VapourSplit& e, StateSplit& k);
+  bool splitTwoLiquids(VapourSplit& e, StateSplit& k);
+  void setOneLiquid(VapourSplit& e, StateSplit& k);
+  bool organicDrop(VapourSplit& e, const std::function<bool(std::vector<double>&)>& ratios,
+                   std::vector<double>& zs, std::vector<double>& ks);
 
   // The trial-liquid walk (trial_liquid.cpp).
   // The split of a vapour and one liquid whose K-values follow the
