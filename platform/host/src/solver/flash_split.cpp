@@ -183,12 +183,23 @@ bool MonotoneRoot(const std::function<bool(double u, double& f)>& f, double star
     widths[1] = width;
     if (c == a || c == b) break;
     double fc = 0.0;
-    if (!at(c, fc)) {
-      // A value inside the bracket f refuses (a routine's jump): the root
-      // lies between an end and the edge of the values answered from it
-      // where f's sign changes there; else across the refused values,
-      // between the two edges: a jump of f, which ends the search as one
-      // the narrowing closes on.
+    bool answered = at(c, fc);
+    // A value inside the bracket f refuses (a routine's jump): the nearest
+    // of the bracket's eighths either side that f answers serves in its
+    // place.
+    for (int k = 1; k < 4 && !answered; ++k)
+      for (const double side : {-1.0, 1.0}) {
+        const double d = c + side * k * std::fabs(b - a) / 8.0;
+        if (d > std::min(a, b) && d < std::max(a, b) && (answered = at(d, fc))) {
+          c = d;
+          break;
+        }
+      }
+    if (!answered) {
+      // None: the root lies between an end and the edge of the values
+      // answered from it where f's sign changes there; else across the
+      // refused values, between the two edges: a jump of f, which ends the
+      // search as one the narrowing closes on.
       double fe = 0.0;
       const double fromA = AnsweredEdge(at, a, fa, c, fe);
       if (fe == 0.0) {

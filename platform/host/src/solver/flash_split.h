@@ -53,8 +53,10 @@ double Resplit(const std::vector<double>& z, const std::vector<double>& k, doubl
 // steps past it to the first value up to 16 steps on that f answers
 // (the far side of a jump of the routine's answer, which it refuses
 // between), else halves its step (the end of the routine's range); a
-// refused value within the bracket narrows it to the edge of the values
-// answered from an end (AnsweredEdge) where f changes its sign there,
+// refused value within the bracket gives way to the nearest of the
+// bracket's eighths either side that f answers, else narrows the bracket
+// to the edge of the values answered from an end (AnsweredEdge) where f
+// changes its sign there,
 // else to the refused values between the two edges, which is a jump of
 // f. False when no bracket is found; `root` then untouched. Where `jump`
 // is given, a bracket within 1e-9 of |u| (of 1) whose ends' |f| stand a
