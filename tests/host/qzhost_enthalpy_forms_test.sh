@@ -171,6 +171,26 @@ for basis in ProcedurePH Equation Procedure ProcedurePV ProcedureTV; do
   qz_solve S 1e-8 streams/procedure_ph_bubble_pressure.solve P=10.00083608 VF=0 \
     'Y("N-PENTANE")=0.5280665489' 'Y("N-HEPTANE")=0.1300855412'
 done
+# Where the one-liquid form's TP flash jumps (a second liquid forming
+# beside its answers), the PH routine refuses the enthalpies between the
+# jump's sides: the start searches past them, with T free and with P free,
+# to the jump's edge where that is the state (a bubble point), or beyond
+# it; the files' heads check each answer against the TP flash. Every row
+# on ProcedurePH and on Equation alike.
+for basis in ProcedurePH Equation; do
+  for row in 0:-1.1179268 0.4:81.3946589 -0.2:-6.9976706; do
+    solve_options=(--set "S.FLASHBASIS=$basis" --fix "S.VFR=${row%%:*}")
+    qz_solve S 1e-7 streams/procedure_ph_fraction_jump_edge.solve "T=${row#*:}" 'P=2'
+  done
+  solve_options=(--set "S.FLASHBASIS=$basis")
+  qz_solve S 1e-7 streams/procedure_ph_bubble_pressure_jump.solve P=21.4353664 VF=0 \
+    'X("WATER")=0.7'
+  # VFR beyond 0 to 1 with P free (Raoult's law, the file's head).
+  for row in -0.2:1.29204363 1.5:0.42429664; do
+    solve_options=(--set "S.FLASHBASIS=$basis" --fix "S.VFR=${row%%:*}")
+    qz_solve S 1e-8 streams/procedure_ph_pressure_beyond.solve "P=${row#*:}"
+  done
+done
 # n-hexane/water 30/70 at 81.7 C over two liquids: the bubble pressure is
 # the binary's three-phase point, where the PH routine's T stands still
 # as H moves; the line names the bases that hold it.

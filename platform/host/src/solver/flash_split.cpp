@@ -126,22 +126,35 @@ bool MonotoneRoot(const std::function<bool(double u, double& f)>& f, double star
   for (int i = 0; i < 200 && !bracketed; ++i) {
     const double next = clip(a + toward * h);
     if (!std::isfinite(next) || next == a) return false;
-    double fn = 0.0;
+    double fn = 0.0, reached = next;
     if (!at(next, fn)) {
-      h *= 0.5;
-      if (h < 1e-6 * step) return false;
-      continue;
+      // A value f refuses: past a routine's jump (the values between its
+      // two answers, where it gives none) the first value it answers, up
+      // to 16 steps away, is the walk's next; else (the end of its range)
+      // the step is halved.
+      bool past = false;
+      for (double far = 2.0 * h; !past && far <= 16.0 * h; far *= 2.0) {
+        reached = clip(a + toward * far);
+        past = reached != next && std::isfinite(reached) && at(reached, fn);
+        if (!past && (reached == lower || reached == upper)) break;
+      }
+      if (!past) {
+        h *= 0.5;
+        if (h < 1e-6 * step) return false;
+        continue;
+      }
+      h = std::fabs(reached - a);
     }
     if (fn == 0.0) {
-      root = next;
+      root = reached;
       return true;
     }
     if ((fn < 0.0) != (fa < 0.0)) {
-      b = next;
+      b = reached;
       fb = fn;
       bracketed = true;
     } else {
-      a = next;
+      a = reached;
       fa = fn;
       h *= 2.0;
     }
@@ -170,7 +183,53 @@ bool MonotoneRoot(const std::function<bool(double u, double& f)>& f, double star
     widths[1] = width;
     if (c == a || c == b) break;
     double fc = 0.0;
-    if (!at(c, fc)) return false;
+    bool answered = at(c, fc);
+    // A value inside the bracket f refuses (a routine's jump): the nearest
+    // of the bracket's eighths either side that f answers serves in its
+    // place.
+    for (int k = 1; k < 4 && !answered; ++k)
+      for (const double side : {-1.0, 1.0}) {
+        const double d = c + side * k * std::fabs(b - a) / 8.0;
+        if (d > std::min(a, b) && d < std::max(a, b) && (answered = at(d, fc))) {
+          c = d;
+          break;
+        }
+      }
+    if (!answered) {
+      // None: the root lies between an end and the edge of the values
+      // answered from it where f's sign changes there; else across the
+      // refused values, between the two edges: a jump of f, which ends the
+      // search as one the narrowing closes on.
+      double fe = 0.0;
+      const double fromA = AnsweredEdge(at, a, fa, c, fe);
+      if (fe == 0.0) {
+        root = fromA;
+        return true;
+      }
+      if ((fe < 0.0) != (fa < 0.0)) {
+        b = fromA;
+        fb = gb = fe;
+        kept = 0;
+        continue;
+      }
+      a = fromA;
+      fa = ga = fe;
+      const double fromB = AnsweredEdge(at, b, fb, c, fe);
+      if (fe == 0.0) {
+        root = fromB;
+        return true;
+      }
+      if ((fe < 0.0) == (fa < 0.0)) {
+        a = fromB;
+        fa = ga = fe;
+        kept = 0;
+        continue;
+      }
+      b = fromB;
+      fb = gb = fe;
+      if (jump != nullptr) *jump = true;
+      break;
+    }
     if (fc == 0.0) {
       root = c;
       return true;

@@ -118,8 +118,13 @@ bool InitialiseStep::pressureForFraction(Members& members, const std::string& ow
   const Member& vf = Of(members, kVapourFraction);
   if (t.column.size() != 1 || t.column[0] < 0 || !isKnown(t) || routineRow(t.column[0]) < 0 ||
       p.column.size() != 1 || p.column[0] < 0 || !isOpen(p) || vf.column.size() != 1 ||
-      vf.column[0] < 0 || routineRow(vf.column[0]) < 0 || !(target >= 0.0 && target <= 1.0))
+      vf.column[0] < 0 || routineRow(vf.column[0]) < 0 || !std::isfinite(target))
     return false;
+  // Beyond 0 to 1 the fraction continues through the incipient phases'
+  // (a liquid below its bubble point, a vapour above its dew point), as
+  // with T free; above 1 an element of two liquids asks for a vapour above
+  // both their dew points, which its routine's answer does not carry.
+  if (target > 1.0 && Has(members, kLiquid2Factor)) return false;
   QZ_Variable* h = EnthalpyOf(problem, owner, "H");
   if (h == nullptr) h = EnthalpyOf(problem, owner, "HT");
   const int hCol = h != nullptr ? columnOf(h) : -1;
