@@ -383,6 +383,8 @@ void PartNames::NameUnused(StructureReport& report) {
 
 }  // namespace
 
+// The degrees-of-freedom check: the over- and under-determined parts of
+// the incidence, by name, and the variables in no equation.
 StructureReport SteadyStateSystem::State::Structure() const {
   const CompiledSystem& c = C();
   StructureReport report;
