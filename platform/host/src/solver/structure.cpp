@@ -24,18 +24,39 @@
 
 namespace zebexp {
 
-StructureReport SteadyStateSystem::State::Structure() const {
-  const CompiledSystem& c = C();
-  StructureReport report;
-  report.equations = static_cast<int>(c.Rows());
-  report.unknowns = c.n;
-  const int m = report.equations;
-  const int n = report.unknowns;
+namespace {
 
-  // The incidence of the equations each row held when compiled: each
-  // row's columns (in the order its operands name them, each once), and
-  // each column's rows (ascending), the lists back to back.
-  std::vector<int> rowStart(1, 0), rowColumns;
+// A row's columns, or a column's rows, in the incidence's lists.
+struct Span {
+  const int* first;
+  const int* last;
+  const int* begin() const { return first; }
+  const int* end() const { return last; }
+  std::size_t size() const { return static_cast<std::size_t>(last - first); }
+  int operator[](std::size_t i) const { return first[i]; }
+};
+
+// The incidence of the equations each row held when compiled: each
+// row's columns (in the order its operands name them, each once), and
+// each column's rows (ascending), the lists back to back.
+struct Incidence {
+  std::vector<int> rowStart, rowColumns, columnStart, columnRows;
+
+  Span ByRow(int r) const {
+    const std::size_t at = static_cast<std::size_t>(r);
+    return Span{rowColumns.data() + rowStart[at], rowColumns.data() + rowStart[at + 1]};
+  }
+  Span ByColumn(int col) const {
+    const std::size_t at = static_cast<std::size_t>(col);
+    return Span{columnRows.data() + columnStart[at], columnRows.data() + columnStart[at + 1]};
+  }
+};
+
+Incidence IncidenceOf(const CompiledSystem& c, int m, int n) {
+  Incidence in;
+  std::vector<int>& rowStart = in.rowStart;
+  std::vector<int>& rowColumns = in.rowColumns;
+  rowStart.assign(1, 0);
   rowStart.reserve(static_cast<std::size_t>(m) + 1);
   for (int r = 0; r < m; ++r) {
     const std::size_t first = rowColumns.size();
@@ -48,39 +69,37 @@ StructureReport SteadyStateSystem::State::Structure() const {
     }
     rowStart.push_back(static_cast<int>(rowColumns.size()));
   }
-  std::vector<int> columnStart(static_cast<std::size_t>(n) + 1, 0), columnRows(rowColumns.size());
+  std::vector<int>& columnStart = in.columnStart;
+  std::vector<int>& columnRows = in.columnRows;
+  columnStart.assign(static_cast<std::size_t>(n) + 1, 0);
+  columnRows.resize(rowColumns.size());
   for (int col : rowColumns) ++columnStart[static_cast<std::size_t>(col) + 1];
   for (std::size_t j = 0; j < static_cast<std::size_t>(n); ++j)
     columnStart[j + 1] += columnStart[j];
-  {
-    std::vector<int> next(columnStart.begin(), columnStart.end() - 1);
-    for (std::size_t r = 0; r < static_cast<std::size_t>(m); ++r)
-      for (int k = rowStart[r]; k < rowStart[r + 1]; ++k) {
-        int& at = next[static_cast<std::size_t>(rowColumns[static_cast<std::size_t>(k)])];
-        columnRows[static_cast<std::size_t>(at++)] = static_cast<int>(r);
-      }
-  }
-  struct Span {
-    const int* first;
-    const int* last;
-    const int* begin() const { return first; }
-    const int* end() const { return last; }
-    std::size_t size() const { return static_cast<std::size_t>(last - first); }
-    int operator[](std::size_t i) const { return first[i]; }
-  };
-  auto byRow = [&](int r) {
-    const std::size_t at = static_cast<std::size_t>(r);
-    return Span{rowColumns.data() + rowStart[at], rowColumns.data() + rowStart[at + 1]};
-  };
-  auto byColumn = [&](int col) {
-    const std::size_t at = static_cast<std::size_t>(col);
-    return Span{columnRows.data() + columnStart[at], columnRows.data() + columnStart[at + 1]};
-  };
-  // A maximum matching: the cheap one first, then augmenting paths.
-  std::vector<int> columnOfRow(static_cast<std::size_t>(m), -1);
-  std::vector<int> rowOfColumn(static_cast<std::size_t>(n), -1);
+  std::vector<int> next(columnStart.begin(), columnStart.end() - 1);
+  for (std::size_t r = 0; r < static_cast<std::size_t>(m); ++r)
+    for (int k = rowStart[r]; k < rowStart[r + 1]; ++k) {
+      int& at = next[static_cast<std::size_t>(rowColumns[static_cast<std::size_t>(k)])];
+      columnRows[static_cast<std::size_t>(at++)] = static_cast<int>(r);
+    }
+  return in;
+}
+
+// Each row's column and each column's row in a maximum matching (-1:
+// none).
+struct Matching {
+  std::vector<int> columnOfRow, rowOfColumn;
+};
+
+// A maximum matching: the cheap one first, then augmenting paths.
+Matching MatchingOf(const Incidence& in, int m, int n) {
+  Matching matching;
+  std::vector<int>& columnOfRow = matching.columnOfRow;
+  std::vector<int>& rowOfColumn = matching.rowOfColumn;
+  columnOfRow.assign(static_cast<std::size_t>(m), -1);
+  rowOfColumn.assign(static_cast<std::size_t>(n), -1);
   for (int r = 0; r < m; ++r)
-    for (int c : byRow(r))
+    for (int c : in.ByRow(r))
       if (rowOfColumn[static_cast<std::size_t>(c)] < 0) {
         rowOfColumn[static_cast<std::size_t>(c)] = r;
         columnOfRow[static_cast<std::size_t>(r)] = c;
@@ -98,7 +117,7 @@ StructureReport SteadyStateSystem::State::Structure() const {
     stack.assign(1, Frame{root, 0, -1});
     while (!stack.empty()) {
       Frame& top = stack.back();
-      const Span adjacent = byRow(top.row);
+      const Span adjacent = in.ByRow(top.row);
       if (top.next >= adjacent.size()) {
         stack.pop_back();
         continue;
@@ -119,161 +138,223 @@ StructureReport SteadyStateSystem::State::Structure() const {
       break;
     }
   }
+  return matching;
+}
 
-  // The over-determined part: from unmatched equations; the
-  // under-determined part: from unmatched unknowns.
-  std::vector<char> overRow(static_cast<std::size_t>(m), 0),
-      overColumn(static_cast<std::size_t>(n), 0);
+// The rows and columns of the over-determined part (reached from
+// unmatched equations) and of the under-determined part (from unmatched
+// unknowns).
+struct Parts {
+  std::vector<char> overRow, overColumn, underRow, underColumn;
+};
+
+void FindOverDetermined(const Incidence& in, const Matching& matching, int m, int n, Parts& parts) {
+  std::vector<char>& overRow = parts.overRow;
+  std::vector<char>& overColumn = parts.overColumn;
+  overRow.assign(static_cast<std::size_t>(m), 0);
+  overColumn.assign(static_cast<std::size_t>(n), 0);
   std::vector<int> queue;
   for (int r = 0; r < m; ++r)
-    if (columnOfRow[static_cast<std::size_t>(r)] < 0) {
+    if (matching.columnOfRow[static_cast<std::size_t>(r)] < 0) {
       overRow[static_cast<std::size_t>(r)] = 1;
       queue.push_back(r);
     }
   for (std::size_t q = 0; q < queue.size(); ++q)
-    for (int c : byRow(queue[q])) {
+    for (int c : in.ByRow(queue[q])) {
       if (overColumn[static_cast<std::size_t>(c)]) continue;
       overColumn[static_cast<std::size_t>(c)] = 1;
-      const int r = rowOfColumn[static_cast<std::size_t>(c)];
+      const int r = matching.rowOfColumn[static_cast<std::size_t>(c)];
       if (r >= 0 && !overRow[static_cast<std::size_t>(r)]) {
         overRow[static_cast<std::size_t>(r)] = 1;
         queue.push_back(r);
       }
     }
-  std::vector<char> underRow(static_cast<std::size_t>(m), 0),
-      underColumn(static_cast<std::size_t>(n), 0);
-  queue.clear();
+}
+
+void FindUnderDetermined(const Incidence& in, const Matching& matching, int m, int n,
+                         Parts& parts) {
+  std::vector<char>& underRow = parts.underRow;
+  std::vector<char>& underColumn = parts.underColumn;
+  underRow.assign(static_cast<std::size_t>(m), 0);
+  underColumn.assign(static_cast<std::size_t>(n), 0);
+  std::vector<int> queue;
   for (int c = 0; c < n; ++c)
-    if (rowOfColumn[static_cast<std::size_t>(c)] < 0) {
+    if (matching.rowOfColumn[static_cast<std::size_t>(c)] < 0) {
       underColumn[static_cast<std::size_t>(c)] = 1;
       queue.push_back(c);
     }
   for (std::size_t q = 0; q < queue.size(); ++q)
-    for (int r : byColumn(queue[q])) {
+    for (int r : in.ByColumn(queue[q])) {
       if (underRow[static_cast<std::size_t>(r)]) continue;
       underRow[static_cast<std::size_t>(r)] = 1;
-      const int c = columnOfRow[static_cast<std::size_t>(r)];
+      const int c = matching.columnOfRow[static_cast<std::size_t>(r)];
       if (c >= 0 && !underColumn[static_cast<std::size_t>(c)]) {
         underColumn[static_cast<std::size_t>(c)] = 1;
         queue.push_back(c);
       }
     }
+}
 
-  // The incidence and the matching serve no more: their room goes before
-  // the names take theirs.
-  for (std::vector<int>* done : {&rowStart, &rowColumns, &columnStart, &columnRows, &columnOfRow,
-                                 &rowOfColumn, &seen, &queue})
-    std::vector<int>().swap(*done);
+// The two parts of the equations' incidence. The incidence and the
+// matching serve no more once they are found: their room goes before the
+// names take theirs.
+Parts PartsOf(const CompiledSystem& c, int m, int n) {
+  Parts parts;
+  const Incidence in = IncidenceOf(c, m, n);
+  const Matching matching = MatchingOf(in, m, n);
+  FindOverDetermined(in, matching, m, n, parts);
+  FindUnderDetermined(in, matching, m, n, parts);
+  return parts;
+}
 
-  // The names: a group of matched variables by all its members, each once.
-  const Problem& problem = this->problem;
+// The names a structure report gives the parts: a group of matched
+// variables by all its members, each once.
+struct PartNames {
+  PartNames(const Problem& problem, const CompiledSystem& c);
+
+  void NameOverDetermined(const Parts& parts, StructureReport& report);
+  void NameFixedTwice(const Groups& groups, StructureReport& report);
+  void NameUnderDetermined(const Parts& parts, StructureReport& report);
+  void TakeLists(StructureReport& report);
+  void NameUnused(StructureReport& report);
+
+  int ColumnOfVariable(QZ_VarParam* v) const { return columnOf.Find(problem.Representative(v)); }
+  bool IsFixed(QZ_VarParam* v) const;
+  std::string RowName(int r) const {
+    return problem.EquationName(*c.equations[static_cast<std::size_t>(r)].equation);
+  }
+  void Name(QZ_VarParam* v, NameList::Builder& list) {
+    QZ_VarParam* rep = problem.Representative(v);
+    if (named.insert(rep).second) list.Add(problem.GroupName(rep));
+  }
+  void FixedOnes(QZ_VarParam* v);
+
+  const Problem& problem;
+  const CompiledSystem& c;
   // Each unknown's column by its representative (every variable of the
   // problem is looked up); the first column of an unknown named twice.
   ColumnIndex columnOf;
-  for (int col = 0; col < n; ++col) {
-    const QZ_VarParam* unknown = c.unknown[static_cast<std::size_t>(col)];
-    if (columnOf.Find(unknown) < 0) columnOf.Insert(unknown, col);
-  }
-  auto columnOfVariable = [&](QZ_VarParam* v) { return columnOf.Find(problem.Representative(v)); };
-  auto isFixed = [&](QZ_VarParam* v) {
-    const Problem::Group group = problem.Matched(v);
-    if (group.empty()) {
-      const auto* variable = dynamic_cast<const QZ_Variable*>(v);
-      return variable != nullptr && variable->CurrentSpec() == QZ_SPEC_FIXED;
-    }
-    for (const QZ_Variable* member : group)
-      if (member->CurrentSpec() == QZ_SPEC_FIXED) return true;
-    return false;
-  };
-  auto rowName = [&](int r) {
-    return problem.EquationName(*c.equations[static_cast<std::size_t>(r)].equation);
-  };
   std::unordered_set<const QZ_VarParam*> named;
-  auto name = [&](QZ_VarParam* v, NameList::Builder& list) {
-    QZ_VarParam* rep = problem.Representative(v);
-    if (named.insert(rep).second) list.Add(problem.GroupName(rep));
-  };
-  NameList::Builder overEquations, overVariables, overFixed, underVariables, underEquations, unused;
+  NameList::Builder overEquations, overVariables, overFixed, underVariables, underEquations;
   // A fixed variable, or a group with a fixed member, each once, with its
   // fixes: freeing a member frees the whole group.
   std::unordered_set<const QZ_VarParam*> freeable;
   std::vector<int> overFixes;
-  auto fixedOnes = [&](QZ_VarParam* v) {
-    QZ_VarParam* rep = problem.Representative(v);
-    if (!freeable.insert(rep).second) return;
-    int fixes = 0;
-    const Problem::Group group = problem.Matched(rep);
-    if (group.empty()) {
-      const auto* variable = dynamic_cast<const QZ_Variable*>(rep);
-      fixes = variable != nullptr && variable->CurrentSpec() == QZ_SPEC_FIXED;
-    }
-    for (const QZ_Variable* member : group) fixes += member->CurrentSpec() == QZ_SPEC_FIXED;
-    if (fixes == 0) return;
-    overFixed.Add(problem.GroupName(rep));
-    overFixes.push_back(fixes);
-  };
+};
+
+PartNames::PartNames(const Problem& p, const CompiledSystem& compiled) : problem(p), c(compiled) {
+  for (int col = 0; col < c.n; ++col) {
+    const QZ_VarParam* unknown = c.unknown[static_cast<std::size_t>(col)];
+    if (columnOf.Find(unknown) < 0) columnOf.Insert(unknown, col);
+  }
+}
+
+bool PartNames::IsFixed(QZ_VarParam* v) const {
+  const Problem::Group group = problem.Matched(v);
+  if (group.empty()) {
+    const auto* variable = dynamic_cast<const QZ_Variable*>(v);
+    return variable != nullptr && variable->CurrentSpec() == QZ_SPEC_FIXED;
+  }
+  for (const QZ_Variable* member : group)
+    if (member->CurrentSpec() == QZ_SPEC_FIXED) return true;
+  return false;
+}
+
+void PartNames::FixedOnes(QZ_VarParam* v) {
+  QZ_VarParam* rep = problem.Representative(v);
+  if (!freeable.insert(rep).second) return;
+  int fixes = 0;
+  const Problem::Group group = problem.Matched(rep);
+  if (group.empty()) {
+    const auto* variable = dynamic_cast<const QZ_Variable*>(rep);
+    fixes = variable != nullptr && variable->CurrentSpec() == QZ_SPEC_FIXED;
+  }
+  for (const QZ_Variable* member : group) fixes += member->CurrentSpec() == QZ_SPEC_FIXED;
+  if (fixes == 0) return;
+  overFixed.Add(problem.GroupName(rep));
+  overFixes.push_back(fixes);
+}
+
+// The over-determined part's equations, the unknowns they hold and the
+// fixed variables they name, and by how many equations it is over.
+void PartNames::NameOverDetermined(const Parts& parts, StructureReport& report) {
+  const int m = static_cast<int>(parts.overRow.size());
   int overRows = 0, overColumns = 0;
   for (int r = 0; r < m; ++r) {
-    if (!overRow[static_cast<std::size_t>(r)]) continue;
+    if (!parts.overRow[static_cast<std::size_t>(r)]) continue;
     ++overRows;
-    overEquations.Add(rowName(r));
+    overEquations.Add(RowName(r));
     const QZ_EquationType* e = c.equations[static_cast<std::size_t>(r)].equation;
     for (const Token token : ModelEquations::Body(*e).tokens) {
       if (token.kind != Token::kVariable) continue;
       QZ_Variable* v = Solvable(token.variable);
-      if (v != nullptr && columnOfVariable(v) < 0) {
-        name(v, overVariables);
-        fixedOnes(v);
+      if (v != nullptr && ColumnOfVariable(v) < 0) {
+        Name(v, overVariables);
+        FixedOnes(v);
       }
     }
   }
-  for (int col = 0; col < n; ++col)
-    if (overColumn[static_cast<std::size_t>(col)]) {
+  for (int col = 0; col < c.n; ++col)
+    if (parts.overColumn[static_cast<std::size_t>(col)]) {
       ++overColumns;
-      name(c.unknown[static_cast<std::size_t>(col)], overVariables);
+      Name(c.unknown[static_cast<std::size_t>(col)], overVariables);
     }
   report.overBy = overRows - overColumns;
-  // A group of matched variables fixed more than once: each fix after the
-  // first is an equation of the connection without an unknown, counted in
-  // the headline as well.
-  const Groups& groups = workspace->groups;
+}
+
+// A group of matched variables fixed more than once: each fix after the
+// first is an equation of the connection without an unknown, counted in
+// the headline as well.
+void PartNames::NameFixedTwice(const Groups& groups, StructureReport& report) {
   for (int g = 0; g < groups.Count(); ++g) {
     int fixes = 0;
     for (auto member = groups.Begin(g); member != groups.End(g); ++member)
       fixes += (*member)->CurrentSpec() == QZ_SPEC_FIXED;
     if (fixes < 2) continue;
     overEquations.Add("the connection " + problem.GroupName(*groups.Begin(g)));
-    name(*groups.Begin(g), overVariables);
-    fixedOnes(*groups.Begin(g));
+    Name(*groups.Begin(g), overVariables);
+    FixedOnes(*groups.Begin(g));
     report.overBy += fixes - 1;
     report.equations += fixes - 1;
   }
+}
+
+// The under-determined part's unknowns and equations, and by how many
+// unknowns it is under.
+void PartNames::NameUnderDetermined(const Parts& parts, StructureReport& report) {
   named.clear();
+  const int m = static_cast<int>(parts.underRow.size());
   int underRows = 0, underColumns = 0;
-  for (int col = 0; col < n; ++col)
-    if (underColumn[static_cast<std::size_t>(col)]) {
+  for (int col = 0; col < c.n; ++col)
+    if (parts.underColumn[static_cast<std::size_t>(col)]) {
       ++underColumns;
-      name(c.unknown[static_cast<std::size_t>(col)], underVariables);
+      Name(c.unknown[static_cast<std::size_t>(col)], underVariables);
     }
   for (int r = 0; r < m; ++r)
-    if (underRow[static_cast<std::size_t>(r)]) {
+    if (parts.underRow[static_cast<std::size_t>(r)]) {
       ++underRows;
-      underEquations.Add(rowName(r));
+      underEquations.Add(RowName(r));
     }
   report.underBy = underColumns - underRows;
+}
+
+// Both parts' names into the report's lists.
+void PartNames::TakeLists(StructureReport& report) {
   report.overEquations = overEquations.Build();
   report.overVariables = overVariables.Build();
   report.overFixed = overFixed.Build();
   report.overFixes = std::move(overFixes);
   report.underVariables = underVariables.Build();
   report.underEquations = underEquations.Build();
-  if (!report.underVariables.empty()) ShortBranches(report);
+}
 
-  // Free variables in no equation, each group once, where its first member
-  // comes (tens of thousands in a large problem: their representatives in
-  // a list, the repeats found by sorting it, rather than a set of them).
+// Free variables in no equation, each group once, where its first member
+// comes (tens of thousands in a large problem: their representatives in
+// a list, the repeats found by sorting it, rather than a set of them);
+// and the states held.
+void PartNames::NameUnused(StructureReport& report) {
   decltype(named)().swap(named);
-  NameList::Builder held;
+  NameList::Builder held, unused;
   std::unordered_set<const QZ_VarParam*> heldOnes;
   for (QZ_Variable* state : c.held) {
     QZ_VarParam* rep = problem.Representative(state);
@@ -284,7 +365,7 @@ StructureReport SteadyStateSystem::State::Structure() const {
   report.held = held.Build();
   std::vector<QZ_VarParam*> free;
   for (QZ_Variable* v : problem.Variables())
-    if (columnOfVariable(v) < 0 && !isFixed(v) && heldOnes.count(problem.Representative(v)) == 0)
+    if (ColumnOfVariable(v) < 0 && !IsFixed(v) && heldOnes.count(problem.Representative(v)) == 0)
       free.push_back(problem.Representative(v));
   std::vector<std::uint32_t> order(free.size());
   std::iota(order.begin(), order.end(), 0u);
@@ -298,6 +379,25 @@ StructureReport SteadyStateSystem::State::Structure() const {
   for (std::size_t i = 0; i < free.size(); ++i)
     if (first[i]) unused.Add(problem.GroupName(free[i]));
   report.unused = unused.Build();
+}
+
+}  // namespace
+
+// The degrees-of-freedom check: the over- and under-determined parts of
+// the incidence, by name, and the variables in no equation.
+StructureReport SteadyStateSystem::State::Structure() const {
+  const CompiledSystem& c = C();
+  StructureReport report;
+  report.equations = static_cast<int>(c.Rows());
+  report.unknowns = c.n;
+  const Parts parts = PartsOf(c, report.equations, report.unknowns);
+  PartNames names(this->problem, c);
+  names.NameOverDetermined(parts, report);
+  names.NameFixedTwice(workspace->groups, report);
+  names.NameUnderDetermined(parts, report);
+  names.TakeLists(report);
+  if (!report.underVariables.empty()) ShortBranches(report);
+  names.NameUnused(report);
   return report;
 }
 
@@ -461,6 +561,72 @@ Instead FixInsteadOf(const Problem& problem, const std::string& path) {
   return found;
 }
 
+// Whether an equation of that name is one of the system's: a row of
+// kFixInstead applies only then.
+bool Registered(SteadyStateSystem& system, const std::string& name) {
+  for (int row = 0; row < system.EquationCount(); ++row)
+    if (system.EquationName(row) == name) return true;
+  return false;
+}
+
+// The unknown a dependency is named by: the first of its own columns
+// (moved by no other dependency) that a row of kFixInstead applies to,
+// with that row; else the one it moves most relative to max(1, |x|).
+struct Choice {
+  int best;
+  Instead hint;
+};
+Choice ChooseUnknown(const Problem& problem, SteadyStateSystem& system,
+                     const std::vector<double>& x, const detail::SparseLU::Dependency& d,
+                     std::map<int, int>& dependenciesOf) {
+  Choice choice{d.column, Instead()};
+  Instead& hint = choice.hint;
+  double most = -1.0;
+  for (std::size_t k = 0; k < d.columns.size(); ++k) {
+    const int column = d.columns[k];
+    if (column != d.column && dependenciesOf[column] > 1) continue;
+    QZ_Variable* v = system.Unknown(column);
+    Instead here;
+    if (hint.row == nullptr && v != nullptr)
+      for (QZ_Variable* m :
+           problem.Matched(v).empty() ? Problem::Group(&v, &v + 1) : problem.Matched(v)) {
+        here = FixInsteadOf(problem, problem.PathOf(m));
+        if (here.row != nullptr && !Registered(system, here.equation)) here = Instead();
+        if (here.row != nullptr) break;
+      }
+    const double moves = std::fabs(d.coefficients[k]) /
+                         std::max(1.0, std::fabs(x[static_cast<std::size_t>(column)]));
+    if (here.row != nullptr) {
+      hint = here;
+      choice.best = column;
+      most = kInfinity;
+    } else if (moves > most) {
+      choice.best = column;
+      most = moves;
+    }
+  }
+  return choice;
+}
+
+// The equations that hold the unknowns `chosen` (ascending), each once,
+// in row order.
+void HoldingEquations(SteadyStateSystem& system, const std::vector<int>& chosen,
+                      std::vector<std::string>& equations) {
+  std::vector<SteadyStateSystem::Entry> entries;
+  std::vector<double> scales;
+  std::vector<bool> holds(static_cast<std::size_t>(system.EquationCount()), false);
+  if (system.Jacobian(entries, scales))
+    for (const SteadyStateSystem::Entry& e : entries)
+      if (std::binary_search(chosen.begin(), chosen.end(), e.column))
+        holds[static_cast<std::size_t>(e.row)] = true;
+  for (std::size_t row = 0; row < holds.size(); ++row) {
+    if (!holds[row]) continue;
+    std::string name = system.EquationName(static_cast<int>(row));
+    if (std::find(equations.begin(), equations.end(), name) == equations.end())
+      equations.push_back(std::move(name));
+  }
+}
+
 }  // namespace
 
 bool FixedInProblem(const Problem& problem, const std::string& path) {
@@ -480,44 +646,15 @@ bool GivenInProblem(const Problem& problem, const std::string& path) {
 FreeUnknowns Tell(const Problem& problem, SteadyStateSystem& system, const std::vector<double>& x,
                   const std::vector<detail::SparseLU::Dependency>& dependencies) {
   FreeUnknowns told;
-  // A row of kFixInstead applies where its equation is one of the system's.
-  auto registered = [&](const std::string& name) {
-    for (int row = 0; row < system.EquationCount(); ++row)
-      if (system.EquationName(row) == name) return true;
-    return false;
-  };
   std::map<int, int> dependenciesOf;  // column: how many dependencies move it
   for (const detail::SparseLU::Dependency& d : dependencies)
     for (int column : d.columns) ++dependenciesOf[column];
   std::vector<int> chosen;
   std::vector<std::string> names;
   for (const detail::SparseLU::Dependency& d : dependencies) {
-    int best = d.column;
-    double most = -1.0;
-    Instead hint;
-    for (std::size_t k = 0; k < d.columns.size(); ++k) {
-      const int column = d.columns[k];
-      if (column != d.column && dependenciesOf[column] > 1) continue;
-      QZ_Variable* v = system.Unknown(column);
-      Instead here;
-      if (hint.row == nullptr && v != nullptr)
-        for (QZ_Variable* m :
-             problem.Matched(v).empty() ? Problem::Group(&v, &v + 1) : problem.Matched(v)) {
-          here = FixInsteadOf(problem, problem.PathOf(m));
-          if (here.row != nullptr && !registered(here.equation)) here = Instead();
-          if (here.row != nullptr) break;
-        }
-      const double moves = std::fabs(d.coefficients[k]) /
-                           std::max(1.0, std::fabs(x[static_cast<std::size_t>(column)]));
-      if (here.row != nullptr) {
-        hint = here;
-        best = column;
-        most = kInfinity;
-      } else if (moves > most) {
-        best = column;
-        most = moves;
-      }
-    }
+    const Choice choice = ChooseUnknown(problem, system, x, d, dependenciesOf);
+    const int best = choice.best;
+    const Instead& hint = choice.hint;
     if (std::find(chosen.begin(), chosen.end(), best) == chosen.end()) {
       chosen.push_back(best);
       names.push_back(system.UnknownName(best));
@@ -533,21 +670,7 @@ FreeUnknowns Tell(const Problem& problem, SteadyStateSystem& system, const std::
   for (const auto& entry : dependenciesOf)
     if (!std::binary_search(chosen.begin(), chosen.end(), entry.first))
       told.moving.push_back(system.UnknownName(entry.first));
-  if (!told.equations.empty()) return told;
-  // The equations that hold the unknowns named, each once, in row order.
-  std::vector<SteadyStateSystem::Entry> entries;
-  std::vector<double> scales;
-  std::vector<bool> holds(static_cast<std::size_t>(system.EquationCount()), false);
-  if (system.Jacobian(entries, scales))
-    for (const SteadyStateSystem::Entry& e : entries)
-      if (std::binary_search(chosen.begin(), chosen.end(), e.column))
-        holds[static_cast<std::size_t>(e.row)] = true;
-  for (std::size_t row = 0; row < holds.size(); ++row) {
-    if (!holds[row]) continue;
-    std::string name = system.EquationName(static_cast<int>(row));
-    if (std::find(told.equations.begin(), told.equations.end(), name) == told.equations.end())
-      told.equations.push_back(std::move(name));
-  }
+  if (told.equations.empty()) HoldingEquations(system, chosen, told.equations);
   return told;
 }
 
