@@ -122,12 +122,26 @@ bool MonotoneRoot(const std::function<bool(double u, double& f)>& f, double star
   // Outward from the start, toward the side where f changes its sign.
   const double toward = (fa < 0.0) == rising ? 1.0 : -1.0;
   double b = a, fb = fa, h = step;
-  bool bracketed = false;
+  bool bracketed = false, lookedPast = false;
   for (int i = 0; i < 200 && !bracketed; ++i) {
-    const double next = clip(a + toward * h);
+    double next = clip(a + toward * h);
     if (!std::isfinite(next) || next == a) return false;
     double fn = 0.0;
-    if (!at(next, fn)) {
+    bool answered = at(next, fn);
+    // A refused trial may be a gap in the values f answers (a routine's
+    // jump) with answers beyond it: looked past once, by the step doubled
+    // to the bound, before halving back toward the last answer.
+    for (double g = 2.0 * h; !answered && !lookedPast && g <= 1024.0 * h; g *= 2.0) {
+      const double far = clip(a + toward * g);
+      if (!std::isfinite(far)) break;
+      if (at(far, fn)) {
+        next = far;
+        answered = true;
+      }
+      if (far == lower || far == upper) break;
+    }
+    lookedPast = true;
+    if (!answered) {
       h *= 0.5;
       if (h < 1e-6 * step) return false;
       continue;
@@ -170,7 +184,59 @@ bool MonotoneRoot(const std::function<bool(double u, double& f)>& f, double star
     widths[1] = width;
     if (c == a || c == b) break;
     double fc = 0.0;
-    if (!at(c, fc)) return false;
+    if (!at(c, fc)) {
+      // A trial f refuses inside the bracket (a routine's answer jumps
+      // there): the root lies between an end and the refused values, or
+      // across them. From the end of the lesser |f| first (the root the
+      // nearer), halving toward the refused trial until f changes its sign
+      // (a bracket, the search goes on in it) or twelve halvings have not
+      // found it: trials near the refused values' edge cost a routine the
+      // most.
+      bool resolved = false;
+      const bool aFirst = std::fabs(fa) <= std::fabs(fb);
+      double refused[2] = {c, c};  // nearest refused from a, from b
+      for (int side = 0; side < 2 && !resolved; ++side) {
+        const bool fromA = (side == 0) == aFirst;
+        double& end = fromA ? a : b;
+        double& fend = fromA ? fa : fb;
+        double& other = fromA ? b : a;
+        double& fother = fromA ? fb : fa;
+        double& r = refused[fromA ? 0 : 1];
+        for (int k = 0; k < 12 && !resolved; ++k) {
+          const double m = 0.5 * (end + r);
+          if (m == end || m == r) break;
+          double fm = 0.0;
+          if (!at(m, fm)) {
+            r = m;
+          } else if (fm == 0.0) {
+            root = m;
+            return true;
+          } else if ((fm < 0.0) != (fend < 0.0)) {
+            other = m;
+            fother = fm;
+            resolved = true;
+          } else {
+            end = m;
+            fend = fm;
+          }
+        }
+      }
+      ga = fa;
+      gb = fb;
+      kept = 0;
+      widths[0] = widths[1] = std::numeric_limits<double>::infinity();
+      if (resolved) continue;
+      // f changes its sign across the refused values: a jump, its ends the
+      // edges of the values answered.
+      if (jump == nullptr) return false;
+      double fe = 0.0;
+      a = AnsweredEdge(at, a, fa, refused[0], fe);
+      fa = fe;
+      b = AnsweredEdge(at, b, fb, refused[1], fe);
+      fb = fe;
+      *jump = true;
+      break;
+    }
     if (fc == 0.0) {
       root = c;
       return true;
