@@ -498,6 +498,17 @@ OneLiquidState OneLiquidAt(SteadyStateSystem& system, const std::string& element
     found.searched = false;
     return found;
   }
+  // The answer's own T an end of the bracket, the other end's value the
+  // target's: the answer stands at the edge of a jump of the continued
+  // value, on the side that holds it (a dew point whose drop the TP flash
+  // reads as another liquid's just above it), as a root within the
+  // bracket's width.
+  if (!byPressure && (inner == from || outer == from) &&
+      std::fabs(inner == from ? fo : fi) <= 1e3 * tolerance) {
+    found.holds = true;
+    found.at = from;
+    return found;
+  }
   // By pressure (whose caller asks only whether the fraction lies in a
   // jump) the bracket is halved only while the values at its ends stand
   // further apart than a root's two sides may (across a jump they stay
