@@ -140,5 +140,30 @@ for basis in Equation Procedure; do
   solve_options=(--global "GLOBALFLASHBASIS=$basis" --set S.TRUECOMPS=No)
   qz_solve S 1e-7 streams/electrolyte_one_liquid_state.solve T=113.2043 VF=0.2689751792
 done
+# An enthalpy passed on to a procedure form that gives T (or P) from the
+# vapour fraction, whose routine refuses the fractions of the TP flash's
+# jump beside the state: the TP flash's state past them (the file's head),
+# the start stepping past the refused fractions, not ending at them.
+while read -r basis s1t s1p s2p t vf; do
+  solve_options=(--set "S2.FLASHBASIS=$basis" --fix "S1.T=$s1t" --fix "S1.P=$s1p"
+    --fix "S2.P=$s2p")
+  qz_solve S2 1e-6 streams/procedure_forms_enthalpy_past_refusals.solve T=$t VF=$vf
+done < <(qz_pick_lines <<'EOF_ROWS'
+ProcedureTV 60 4 1.5 76.210908 0.964325
+ProcedurePV 60 4 1.5 76.210908 0.964325
+ProcedureTV 25.318555 1.61218 0.403045 44.765344 0.919840
+ProcedurePV 25.318555 1.61218 1.61218 70.377742 0.875890
+EOF_ROWS
+)
+# A dew point whose first drop is watery, the host's reading of the TP
+# flash taking a benzene-rich drop just above it: the state stands on the
+# forms that take the fraction (the file's head).
+qz_pick ProcedureTV ProcedurePV
+for basis in "${picked[@]}"; do
+  solve_options=(--set "S.FLASHBASIS=$basis")
+  qz_solve S 1e-6 streams/procedure_tv_dew_point_watery_drop.solve T=85.629973 VF=1
+  qz_values "$qz_out" 'S.PFLASH2(1)' 1e-5 streams/procedure_tv_dew_point_watery_drop.solve \
+    'X("WATER")=0.99969'
+done
 unset solve_options
 [ $fail -eq 0 ] && echo "qzhost one-liquid jump: ok"

@@ -122,39 +122,40 @@ bool MonotoneRoot(const std::function<bool(double u, double& f)>& f, double star
   // Outward from the start, toward the side where f changes its sign.
   const double toward = (fa < 0.0) == rising ? 1.0 : -1.0;
   double b = a, fb = fa, h = step;
-  bool bracketed = false;
+  bool bracketed = false, lookedPast = false;
   for (int i = 0; i < 200 && !bracketed; ++i) {
-    const double next = clip(a + toward * h);
+    double next = clip(a + toward * h);
     if (!std::isfinite(next) || next == a) return false;
-    double fn = 0.0, reached = next;
-    if (!at(next, fn)) {
-      // A value f refuses: past a routine's jump (the values between its
-      // two answers, where it gives none) the first value it answers, up
-      // to 16 steps away, is the walk's next; else (the end of its range)
-      // the step is halved.
-      bool past = false;
-      for (double far = 2.0 * h; !past && far <= 16.0 * h; far *= 2.0) {
-        reached = clip(a + toward * far);
-        past = reached != next && std::isfinite(reached) && at(reached, fn);
-        if (!past && (reached == lower || reached == upper)) break;
+    double fn = 0.0;
+    bool answered = at(next, fn);
+    // A refused trial may be a gap in the values f answers (a routine's
+    // jump) with answers beyond it: looked past once, by the step doubled
+    // to the bound, before halving back toward the last answer.
+    for (double g = 2.0 * h; !answered && !lookedPast && g <= 1024.0 * h; g *= 2.0) {
+      const double far = clip(a + toward * g);
+      if (!std::isfinite(far)) break;
+      if (at(far, fn)) {
+        next = far;
+        answered = true;
       }
-      if (!past) {
-        h *= 0.5;
-        if (h < 1e-6 * step) return false;
-        continue;
-      }
-      h = std::fabs(reached - a);
+      if (far == lower || far == upper) break;
+    }
+    lookedPast = true;
+    if (!answered) {
+      h *= 0.5;
+      if (h < 1e-6 * step) return false;
+      continue;
     }
     if (fn == 0.0) {
-      root = reached;
+      root = next;
       return true;
     }
     if ((fn < 0.0) != (fa < 0.0)) {
-      b = reached;
+      b = next;
       fb = fn;
       bracketed = true;
     } else {
-      a = reached;
+      a = next;
       fa = fn;
       h *= 2.0;
     }
@@ -183,51 +184,57 @@ bool MonotoneRoot(const std::function<bool(double u, double& f)>& f, double star
     widths[1] = width;
     if (c == a || c == b) break;
     double fc = 0.0;
-    bool answered = at(c, fc);
-    // A value inside the bracket f refuses (a routine's jump): the nearest
-    // of the bracket's eighths either side that f answers serves in its
-    // place.
-    for (int k = 1; k < 4 && !answered; ++k)
-      for (const double side : {-1.0, 1.0}) {
-        const double d = c + side * k * std::fabs(b - a) / 8.0;
-        if (d > std::min(a, b) && d < std::max(a, b) && (answered = at(d, fc))) {
-          c = d;
-          break;
+    if (!at(c, fc)) {
+      // A trial f refuses inside the bracket (a routine's answer jumps
+      // there): the root lies between an end and the refused values, or
+      // across them. From the end of the lesser |f| first (the root the
+      // nearer), halving toward the refused trial until f changes its sign
+      // (a bracket, the search goes on in it) or twelve halvings have not
+      // found it: trials near the refused values' edge cost a routine the
+      // most.
+      bool resolved = false;
+      const bool aFirst = std::fabs(fa) <= std::fabs(fb);
+      double refused[2] = {c, c};  // nearest refused from a, from b
+      for (int side = 0; side < 2 && !resolved; ++side) {
+        const bool fromA = (side == 0) == aFirst;
+        double& end = fromA ? a : b;
+        double& fend = fromA ? fa : fb;
+        double& other = fromA ? b : a;
+        double& fother = fromA ? fb : fa;
+        double& r = refused[fromA ? 0 : 1];
+        for (int k = 0; k < 12 && !resolved; ++k) {
+          const double m = 0.5 * (end + r);
+          if (m == end || m == r) break;
+          double fm = 0.0;
+          if (!at(m, fm)) {
+            r = m;
+          } else if (fm == 0.0) {
+            root = m;
+            return true;
+          } else if ((fm < 0.0) != (fend < 0.0)) {
+            other = m;
+            fother = fm;
+            resolved = true;
+          } else {
+            end = m;
+            fend = fm;
+          }
         }
       }
-    if (!answered) {
-      // None: the root lies between an end and the edge of the values
-      // answered from it where f's sign changes there; else across the
-      // refused values, between the two edges: a jump of f, which ends the
-      // search as one the narrowing closes on.
+      ga = fa;
+      gb = fb;
+      kept = 0;
+      widths[0] = widths[1] = std::numeric_limits<double>::infinity();
+      if (resolved) continue;
+      // f changes its sign across the refused values: a jump, its ends the
+      // edges of the values answered.
+      if (jump == nullptr) return false;
       double fe = 0.0;
-      const double fromA = AnsweredEdge(at, a, fa, c, fe);
-      if (fe == 0.0) {
-        root = fromA;
-        return true;
-      }
-      if ((fe < 0.0) != (fa < 0.0)) {
-        b = fromA;
-        fb = gb = fe;
-        kept = 0;
-        continue;
-      }
-      a = fromA;
-      fa = ga = fe;
-      const double fromB = AnsweredEdge(at, b, fb, c, fe);
-      if (fe == 0.0) {
-        root = fromB;
-        return true;
-      }
-      if ((fe < 0.0) == (fa < 0.0)) {
-        a = fromB;
-        fa = ga = fe;
-        kept = 0;
-        continue;
-      }
-      b = fromB;
-      fb = gb = fe;
-      if (jump != nullptr) *jump = true;
+      a = AnsweredEdge(at, a, fa, refused[0], fe);
+      fa = fe;
+      b = AnsweredEdge(at, b, fb, refused[1], fe);
+      fb = fe;
+      *jump = true;
       break;
     }
     if (fc == 0.0) {

@@ -44,26 +44,24 @@ double Resplit(const std::vector<double>& z, const std::vector<double>& k, doubl
                std::vector<double>& x, std::vector<double>& y, bool countFraction);
 
 // Where f crosses 0, f monotone (rising when `rising`, else falling) in u
-// on [lower, upper]: from `start` (or, where f cannot be evaluated there,
-// the nearest value either side, `step` away and doubled up to 1024
-// steps, where it can) outward by steps of `step`, doubled
-// while f keeps its sign, then by regula falsi (Illinois) within the
-// bracket, until it is 1e-12 of |u| wide (1e-12 where |u| < 1). A value
-// f cannot be evaluated at (f false) is a routine's refusal: the walk
-// steps past it to the first value up to 16 steps on that f answers
-// (the far side of a jump of the routine's answer, which it refuses
-// between), else halves its step (the end of the routine's range); a
-// refused value within the bracket gives way to the nearest of the
-// bracket's eighths either side that f answers, else narrows the bracket
-// to the edge of the values answered from an end (AnsweredEdge) where f
-// changes its sign there,
-// else to the refused values between the two edges, which is a jump of
-// f. False when no bracket is found; `root` then untouched. Where `jump`
-// is given, a bracket within 1e-9 of |u| (of 1) whose ends' |f| stand a
-// thousand times above what the slope of the first bracket leaves over
-// its width, or one across refused values, is a jump of f, not a root:
-// the search ends there (the end of the lesser |f|, as at the end of the
-// narrowing), *jump then true.
+// on [lower, upper], f refusing some values (f false: a routine that gives
+// no answer across its jump): from `start` (or, where f cannot be
+// evaluated there, the nearest value either side, `step` away and doubled
+// up to 1024 steps, where it can) outward by steps of `step`, doubled
+// while f keeps its sign; past a refused step once by the step doubled to
+// the bound (the refused values a gap with answers beyond), else halved
+// back toward the last answer. Then by regula falsi (Illinois) within the
+// bracket, until it is 1e-12 of |u| wide (1e-12 where |u| < 1). A trial
+// refused inside the bracket is a gap: halved toward from the end of the
+// lesser |f|, then the other, up to twelve times each, for a value where f
+// changes its sign, a bracket beside the gap. False when no bracket is
+// found or none beside the gap; `root` then untouched. Where `jump` is
+// given, f changing its sign across the refused values is a jump (its
+// ends the edges of the answers, AnsweredEdge), and so is a bracket within
+// 1e-9 of |u| (of 1) whose ends' |f| stand a thousand times above what the
+// slope of the first bracket leaves over its width: the search ends there
+// (the end of the lesser |f|, as at the end of the narrowing), *jump then
+// true.
 bool MonotoneRoot(const std::function<bool(double u, double& f)>& f, double start, double step,
                   bool rising, double lower, double upper, double& root, bool* jump = nullptr);
 

@@ -425,6 +425,7 @@ class OneLiquidSearch {
   void AtAnswerByFraction();
   bool StandsAtAnswer(double& here);
   bool Bracketed(double here, Bracket& b);
+  bool AtJumpEdge(const Bracket& b);
   void Elsewhere(const Bracket& b);
   void Jump(const Bracket& b);
 
@@ -580,6 +581,20 @@ bool OneLiquidSearch::EndsOf(Bracket& b) {
   return !byPressure || Measure(b.outer, b.fo);
 }
 
+// The answer's own T an end of the bracket, the other end's value the
+// target's: the answer stands at the edge of a jump of the continued
+// value, on the side that holds it (a dew point whose drop the TP flash
+// reads as another liquid's just above it), as a root within the
+// bracket's width.
+bool OneLiquidSearch::AtJumpEdge(const Bracket& b) {
+  if (byPressure || (b.inner != from && b.outer != from) ||
+      !(std::fabs(b.inner == from ? b.fo : b.fi) <= 1e3 * tolerance))
+    return false;
+  found.holds = true;
+  found.at = from;
+  return true;
+}
+
 // A continuous value: the state at the bracket's end nearer the root.
 void OneLiquidSearch::Elsewhere(const Bracket& b) {
   const bool near = std::fabs(b.fi) < std::fabs(b.fo);
@@ -625,6 +640,7 @@ OneLiquidState OneLiquidAt(SteadyStateSystem& system, const std::string& element
     search.found.searched = false;
     return search.found;
   }
+  if (search.AtJumpEdge(b)) return search.found;
   if (b.continuous)
     search.Elsewhere(b);
   else
