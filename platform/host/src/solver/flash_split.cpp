@@ -184,14 +184,24 @@ bool MonotoneRoot(const std::function<bool(double u, double& f)>& f, double star
     widths[1] = width;
     if (c == a || c == b) break;
     double fc = 0.0;
-    if (!at(c, fc)) {
-      // A trial f refuses inside the bracket (a routine's answer jumps
-      // there): the root lies between an end and the refused values, or
-      // across them. From the end of the lesser |f| first (the root the
-      // nearer), halving toward the refused trial until f changes its sign
-      // (a bracket, the search goes on in it) or twelve halvings have not
-      // found it: trials near the refused values' edge cost a routine the
-      // most.
+    bool answered = at(c, fc);
+    // A trial f refuses inside the bracket: the nearest of the bracket's
+    // eighths either side that f answers serves in its place (a routine
+    // whose answer at a value hangs on its last trials refuses a few
+    // values inside the range it answers).
+    for (int k = 1; k < 4 && !answered; ++k)
+      for (const double side : {-1.0, 1.0}) {
+        const double d = c + side * k * width / 8.0;
+        if (d > std::min(a, b) && d < std::max(a, b) && (answered = at(d, fc))) {
+          c = d;
+          break;
+        }
+      }
+    if (!answered) {
+      // None (a routine's answer jumps there): the root lies between an end and the refused values,
+      // or across them. From the end of the lesser |f| first (the root the nearer), halving toward
+      // the refused trial until f changes its sign (a bracket, the search goes on in it) or twelve
+      // halvings have not found it: trials near the refused values' edge cost a routine the most.
       bool resolved = false;
       const bool aFirst = std::fabs(fa) <= std::fabs(fb);
       double refused[2] = {c, c};  // nearest refused from a, from b
@@ -226,14 +236,21 @@ bool MonotoneRoot(const std::function<bool(double u, double& f)>& f, double star
       kept = 0;
       widths[0] = widths[1] = std::numeric_limits<double>::infinity();
       if (resolved) continue;
-      // f changes its sign across the refused values: a jump, its ends the
-      // edges of the values answered.
-      if (jump == nullptr) return false;
+      // f changes its sign across the refused values: its ends are the
+      // edges of the values answered. An edge where f vanishes against the
+      // jump's size is the root (a liquid at its bubble point at the edge
+      // of a routine's jump, its answer a vapour beside another liquid
+      // past it); else a jump.
       double fe = 0.0;
       a = AnsweredEdge(at, a, fa, refused[0], fe);
       fa = fe;
       b = AnsweredEdge(at, b, fb, refused[1], fe);
       fb = fe;
+      if (std::min(std::fabs(fa), std::fabs(fb)) <= 1e-6 * std::fabs(fb - fa)) {
+        root = std::fabs(fa) <= std::fabs(fb) ? a : b;
+        return true;
+      }
+      if (jump == nullptr) return false;
       *jump = true;
       break;
     }

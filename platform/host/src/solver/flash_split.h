@@ -52,16 +52,20 @@ double Resplit(const std::vector<double>& z, const std::vector<double>& k, doubl
 // the bound (the refused values a gap with answers beyond), else halved
 // back toward the last answer. Then by regula falsi (Illinois) within the
 // bracket, until it is 1e-12 of |u| wide (1e-12 where |u| < 1). A trial
-// refused inside the bracket is a gap: halved toward from the end of the
-// lesser |f|, then the other, up to twelve times each, for a value where f
-// changes its sign, a bracket beside the gap. False when no bracket is
-// found or none beside the gap; `root` then untouched. Where `jump` is
-// given, f changing its sign across the refused values is a jump (its
-// ends the edges of the answers, AnsweredEdge), and so is a bracket within
-// 1e-9 of |u| (of 1) whose ends' |f| stand a thousand times above what the
-// slope of the first bracket leaves over its width: the search ends there
-// (the end of the lesser |f|, as at the end of the narrowing), *jump then
-// true.
+// refused inside the bracket gives way to the nearest of the bracket's
+// eighths either side that f answers; where none does it is a gap,
+// halved toward from the end of the lesser |f|, then the other, up to
+// twelve times each, for a value where f changes its sign (a bracket
+// beside the gap); none: f changes its sign across the refused values,
+// whose ends are the edges of the answers (AnsweredEdge), and an edge
+// where |f| is within 1e-6 of the jump's size is the root. False when no
+// bracket is found or f changes its sign only across the gap (and no jump
+// is asked); `root` then untouched. Where `jump` is given, f changing its
+// sign across the refused values is a jump, and so is a bracket within
+// 1e-9 of |u| (of 1) whose ends' |f| stand a thousand times above what
+// the slope of the first bracket leaves over its width: the search ends
+// there (the end of the lesser |f|, as at the end of the narrowing),
+// *jump then true.
 bool MonotoneRoot(const std::function<bool(double u, double& f)>& f, double start, double step,
                   bool rising, double lower, double upper, double& root, bool* jump = nullptr);
 
