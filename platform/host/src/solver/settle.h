@@ -186,7 +186,7 @@ struct Settling {
   bool AtFixedState(const std::string& element) const;
 
  private:
-  bool givenPhases_;            // the initialisation took the phases given
+  bool givenPhases_;           // the initialisation took the phases given
   bool startsLooked_ = false;  // Ordinary() looked the starts up
 };
 
