@@ -348,31 +348,45 @@ double InitialiseStep::ratio(int colY, int colX, const std::vector<int>& others,
   if (colY < 0 || colX < 0) return 0.0;
   // The rows that hold both, in row order: both lists are sorted. The
   // buffers are the step's: the substitution loops ask for many ratios.
-  rowsOf(colY);
-  rowsOfY.swap(candidates);
-  const std::vector<std::size_t>& ofX = rowsOf(colX);
+  // Without run-time blocks the lists are the layout's own, read in place.
   rowsOfBoth.clear();
-  std::set_intersection(rowsOfY.begin(), rowsOfY.end(), ofX.begin(), ofX.end(),
-                        std::back_inserter(rowsOfBoth));
+  if (const FlashLayout& l = *layout; l.changing.empty()) {
+    const int* y = l.rowList.data();
+    auto rows = [&](int col, const int*& from, const int*& to) {
+      from = y + l.rowStart[static_cast<std::size_t>(col)];
+      to = y + l.rowStart[static_cast<std::size_t>(col) + 1];
+    };
+    const int *yFrom = nullptr, *yTo = nullptr, *xFrom = nullptr, *xTo = nullptr;
+    rows(colY, yFrom, yTo);
+    rows(colX, xFrom, xTo);
+    std::set_intersection(yFrom, yTo, xFrom, xTo, std::back_inserter(rowsOfBoth));
+  } else {
+    rowsOf(colY);
+    rowsOfY.swap(candidates);
+    const std::vector<std::size_t>& ofX = rowsOf(colX);
+    std::set_intersection(rowsOfY.begin(), rowsOfY.end(), ofX.begin(), ofX.end(),
+                          std::back_inserter(rowsOfBoth));
+  }
   double held = 0.0;
   for (std::size_t r : rowsOfBoth) {
     // The slopes first: a row flat in y (a call's names and switches) is
     // no relation, whatever else it holds. An undamped set's fit is such
     // a call throughout: its slopes would only fit the set once more.
     const int id = s.current[r];
-    if (id >= 0) {
-      const int call = c.equations[static_cast<std::size_t>(id)].Call();
+    const CompiledSystem::Equation* e =
+        id >= 0 ? &c.equations[static_cast<std::size_t>(id)] : nullptr;
+    if (e != nullptr) {
+      const int call = e->Call();
       if (call >= 0 && static_cast<std::size_t>(call) < undampedFit.size() &&
           undampedFit[static_cast<std::size_t>(call)])
         continue;
     }
     // One evaluation of the row gives its value and every slope the
     // pair's tests read: y's, x's, then those of the foreign and other
-    // phases' unknowns the row holds.
-    s.UnknownsOf(r, columns);
-    auto holds = [&](int col) {
-      return std::find(columns.begin(), columns.end(), col) != columns.end();
-    };
+    // phases' unknowns the row holds (its operands' slots, read in place).
+    const int* slots = e != nullptr ? c.operandSlot.data() + e->operands : nullptr;
+    const int* slotsEnd = e != nullptr ? slots + e->operandCount : nullptr;
+    auto holds = [&](int col) { return std::find(slots, slotsEnd, col) != slotsEnd; };
     slopesAsked.assign({colY, colX});
     for (int col : foreign)
       if (col != colY && holds(col)) slopesAsked.push_back(col);

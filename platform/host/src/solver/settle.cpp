@@ -125,7 +125,7 @@ bool RestartAdding(Settling& s, const std::vector<const Instability*>& adding) {
              ? " (and " + Plural(static_cast<int>(adding.size()) - 1, "other element") + ")"
              : std::string()) +
         ": " + result.message;
-  if (!result.converged && !result.limited && !s.ordinary && s.underWay == nullptr)
+  if (!result.converged && !result.limited && !s.Ordinary() && s.underWay == nullptr)
     SolveFromOrdinaryStart(s);
   return true;
 }
@@ -179,7 +179,14 @@ Settling::Settling(Problem& p, SteadyStateSystem& sys, const SolveOptions& o, So
       options(o),
       limits(o),
       result(r),
-      ordinary(afresh || (!r.initialisation.givenPhases && !GivenFlashStarts(sys))) {}
+      ordinary(afresh),
+      givenPhases_(r.initialisation.givenPhases) {}
+
+bool Settling::Ordinary() {
+  if (!ordinary && !startsLooked_) ordinary = !givenPhases_ && !GivenFlashStarts(system);
+  startsLooked_ = true;
+  return ordinary;
+}
 
 void Settling::Say(const std::string& line) const {
   if (options.restarted) options.restarted(line);

@@ -139,8 +139,12 @@ struct Settling {
 
   // Restarts that add a phase in a row.
   int restarts = 0;
-  // Whether the ordinary start was taken (or the answer came from it).
-  bool ordinary = false;
+  // Whether the ordinary start was taken (or the answer came from it):
+  // where the solve began from the user's start values of the elements'
+  // phases is looked up on the first question, which only a trial after
+  // an instability asks (a stable answer costs no look-up).
+  bool Ordinary();
+  bool ordinary = false;  // the ordinary start taken, or found so
   // Whether the solve's verdict is given: the rounds end.
   bool ended = false;
 
@@ -180,6 +184,10 @@ struct Settling {
   void End(const std::string& message, const std::string& hint);
   // Whether an element stands at a fixed T and P.
   bool AtFixedState(const std::string& element) const;
+
+ private:
+  bool givenPhases_;           // the initialisation took the phases given
+  bool startsLooked_ = false;  // Ordinary() looked the starts up
 };
 
 // What a trial failed of, where Newton from its start did not converge.

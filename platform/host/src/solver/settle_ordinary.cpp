@@ -17,7 +17,6 @@ class OrdinaryTrial : public TrialKind {
   Trial kind() const override { return Trial::kOrdinary; }
 
   bool Place(Settling& s, const Findings& found) const override {
-    if (s.ordinary) return false;
     const std::vector<const Instability*> replacing = found.Replacing(s.tried);
     std::string rich;
     for (const std::string& e : WaterRichLiquids(s.system))
@@ -25,7 +24,7 @@ class OrdinaryTrial : public TrialKind {
         rich = e;
         break;
       }
-    if (replacing.empty() && rich.empty()) return false;
+    if ((replacing.empty() && rich.empty()) || s.Ordinary()) return false;
     s.ordinary = true;
     s.Start(*this, {}, "solved again from the ordinary start");
     s.Say((replacing.empty() ? rich + ": its liquid 1 is water (at least 99 %), which "

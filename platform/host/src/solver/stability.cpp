@@ -522,6 +522,11 @@ struct Check {
     drop.clear();
     for (std::size_t k = 0; k < nc; ++k) {
       if (!std::isfinite(d[k])) continue;
+      // A walk's start enters it only through ln K there: where K does
+      // not follow the trial and one walk has read it, every later walk
+      // repeats that one step for step (its trial neither lower nor
+      // farther out), so one walk serves every start.
+      if (fixed == 1 && !once.empty()) break;
       // The lowest distance on the way to the stationary point, and the
       // trial there.
       TangentPlaneWalk walk;
