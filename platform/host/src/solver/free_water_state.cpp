@@ -30,127 +30,198 @@ using namespace flash;
 
 namespace detail {
 
+namespace {
+
+// The free-water form's PT split at one T and P (SplitFreeWaterHere): the
+// element's members, its feed with and without its water, and the split of
+// the vapour and the organic liquid alone as the last resplit left it.
+class PtSplit {
+ public:
+  PtSplit(InitialiseStep& step, Members& m, const std::vector<double>& zs, std::size_t water)
+      : step(step),
+        m(m),
+        zs(zs),
+        nc(zs.size()),
+        water(water),
+        x1(Of(m, kLiquid1)),
+        y(Of(m, kVapour)),
+        k1(Of(m, kRatio1)),
+        k1w(Of(m, kWaterRatio1)),
+        k2w(Of(m, kWaterRatio2)),
+        organic(1.0 - zs[water]),
+        ks(nc, 1.0),
+        xs(zs),
+        ys(zs),
+        dry(nc, 0.0) {
+    for (std::size_t i = 0; i < nc; ++i)
+      dry[i] = organic > 0.0 && i != water ? zs[i] / organic : 0.0;
+  }
+
+  bool Alone(FreeWaterSplitAt& out);
+  int Settle(int k, FreeWaterSplitAt& a);
+  bool Stable(const FreeWaterSplitAt& a, bool every);
+  bool Lower(const FreeWaterSplitAt& a, const FreeWaterSplitAt& b) const;
+
+ private:
+  bool SplitFrom(const std::vector<double>& from);
+  bool OneLiquid(FreeWaterSplitAt& a);
+  bool BesideFreeWater(FreeWaterSplitAt& a);
+  bool FromDryFeed(FreeWaterSplitAt& a);
+  bool WholeFeedWhereNoRoom();
+  bool FromPure(std::size_t k, FreeWaterSplitAt& a);
+
+  InitialiseStep& step;
+  Members& m;
+  const std::vector<double>& zs;
+  const std::size_t nc, water;
+  const Member &x1, &y, &k1, &k1w, &k2w;
+  const double organic;
+  std::vector<double> ks, xs, ys;
+  double v = 0.5;
+  std::vector<double> dry;
+};
+
+// The vapour and the organic liquid alone, the water's K over the liquid
+// K1W, the K-values anew at each split's liquid until it settles.
+bool PtSplit::SplitFrom(const std::vector<double>& from) {
+  xs = from;
+  ys = zs;
+  v = 0.5;
+  for (int pass = 0; pass < 100; ++pass) {
+    const double sum = std::accumulate(xs.begin(), xs.end(), 0.0);
+    for (std::size_t i = 0; i < nc; ++i) {
+      step.put(x1, i, sum > 0.0 ? xs[i] / sum : zs[i]);
+      step.put(y, i, ys[i]);
+    }
+    if (!step.refit(m) || !step.refresh(k1) || !step.refresh(k1w) || !step.refresh(k2w))
+      return false;
+    for (std::size_t i = 0; i < nc; ++i) {
+      ks[i] = i == water ? step.value(k1w, 0) : step.value(k1, i);
+      if (!(std::isfinite(ks[i]) && ks[i] > 0.0)) return false;
+    }
+    if (Resplit(zs, ks, v, xs, ys, true) <= 1e-12) return true;
+  }
+  return true;
+}
+
+// That split as an answer, the free water absent (its fraction what the
+// vapour's water gives over pure water's ratio).
+bool PtSplit::OneLiquid(FreeWaterSplitAt& a) {
+  const double kw = step.value(k2w, 0);
+  if (!(kw > 0.0)) return false;
+  a.vf = v;
+  a.lf1 = 1.0 - v;
+  a.lf2 = 0.0;
+  a.x1 = xs;
+  a.y = ys;
+  a.x2.assign(nc, 0.0);
+  a.x2[water] = ys[water] / kw;
+  return std::isfinite(a.vf);
+}
+
+// The vapour and one liquid from the feed whatever room free water has.
+bool PtSplit::Alone(FreeWaterSplitAt& out) {
+  if (!SplitFrom(zs)) return false;
+  if (v >= 1.0 && organic > 0.0 && !SplitFrom(dry)) return false;
+  return OneLiquid(out);
+}
+
+// The vapour, the organic liquid and free water from the feed without
+// its water (freeWaterSplit), where free water has room.
+bool PtSplit::BesideFreeWater(FreeWaterSplitAt& a) {
+  InitialiseStep::FreeWaterSplit fw;
+  if (!(organic > 0.0) || !step.freeWaterSplit(m, zs, water, 1000, fw) || fw.capped ||
+      !(step.value(k1w, 0) > step.value(k2w, 0)))
+    return false;
+  a.vf = fw.psi * organic / (1.0 - fw.kw);
+  a.lf1 = (1.0 - fw.psi) * organic / (1.0 - fw.x1w);
+  if (!(a.vf + a.lf1 <= 1.0 + 1e-12)) return false;
+  a.lf2 = std::max(0.0, 1.0 - a.vf - a.lf1);
+  a.x1.assign(nc, 0.0);
+  a.x2.assign(nc, 0.0);
+  for (std::size_t i = 0; i < nc; ++i) a.x1[i] = i == water ? fw.x1w : (1.0 - fw.x1w) * fw.dry[i];
+  a.x2[water] = 1.0;
+  a.y = fw.y;
+  return true;
+}
+
+// The PT form's start `k` (-1 the feed without its water, else member k
+// pure), as its routine settles it: 0 where it gives an answer, else 1.
+int PtSplit::Settle(int k, FreeWaterSplitAt& a) {
+  if (k < 0) return FromDryFeed(a) ? 0 : 1;
+  return FromPure(static_cast<std::size_t>(k), a) ? 0 : 1;
+}
+
+// The first start: beside free water where it has room, else the vapour
+// and the organic liquid split from the feed without its water where both
+// stand, else from the whole feed (WholeFeedWhereNoRoom).
+bool PtSplit::FromDryFeed(FreeWaterSplitAt& a) {
+  if (BesideFreeWater(a)) return true;
+  if (!(organic > 0.0 && SplitFrom(dry) && v > 0.0 && v < 1.0) && !WholeFeedWhereNoRoom())
+    return false;
+  return OneLiquid(a);
+}
+
+// The whole feed's split, where the feed without its water gives no
+// vapour beside a liquid; false where none holds.
+bool PtSplit::WholeFeedWhereNoRoom() {
+  if (!SplitFrom(zs)) return false;
+  // The whole feed's liquid stands where it is one of its own (a watery
+  // alcohol's), not the free water holding traces, which has no room
+  // here (besideFreeWater above): then, as where the whole feed gives
+  // the vapour alone, the vapour alone, its absent liquid 1 the drop of
+  // the feed without its water (the routine's first start too).
+  const double wet = std::accumulate(xs.begin(), xs.end(), 0.0);
+  if (v < 1.0 && wet > 0.0 && xs[water] >= kFreeWaterShare * wet)
+    return organic > 0.0 && SplitFrom(dry) && v >= 1.0;
+  return !(v >= 1.0 && organic > 0.0 && !SplitFrom(dry));
+}
+
+// Member k pure as the start: where free water forms beside the vapour
+// and the liquid settled from it (the vapour's water above pure water's
+// ratio, or that liquid free water holding traces), the split beside
+// free water.
+bool PtSplit::FromPure(std::size_t k, FreeWaterSplitAt& a) {
+  std::vector<double> from(nc, 0.0);
+  from[k] = 1.0;
+  if (!SplitFrom(from)) return false;
+  const double liquid = std::accumulate(xs.begin(), xs.end(), 0.0);
+  const bool freeWater = ys[water] > step.value(k2w, 0) ||
+                         (v < 1.0 && liquid > 0.0 && xs[water] >= kFreeWaterShare * liquid);
+  if (freeWater) return BesideFreeWater(a);
+  return OneLiquid(a);
+}
+
+// Stable against every liquid, the free water's trials aside; liquid 1,
+// the one liquid the form adds, is the only phase it can add.
+bool PtSplit::Stable(const FreeWaterSplitAt& a, bool every) {
+  if (!every && a.lf1 > 0.0) return true;
+  return !(step.depthWith(m, x1, k1, y, a.x1, a.y, water) < -1e-6);
+}
+
+// The least Gibbs energy: sum_i z_i ln f_i, f_i = y_i P.
+bool PtSplit::Lower(const FreeWaterSplitAt& a, const FreeWaterSplitAt& b) const {
+  double ga = 0.0, gb = 0.0;
+  for (std::size_t i = 0; i < nc; ++i)
+    if (zs[i] > 0.0) {
+      ga += zs[i] * std::log(a.y[i]);
+      gb += zs[i] * std::log(b.y[i]);
+    }
+  return ga < gb;
+}
+
+}  // namespace
+
 bool SplitFreeWaterHere(InitialiseStep& step, Members& m, const std::vector<double>& zs,
                         std::size_t water, FreeWaterSplitAt& out, bool alone) {
-  const std::size_t nc = zs.size();
-  const Member& x1 = Of(m, kLiquid1);
-  const Member& y = Of(m, kVapour);
-  const Member& k1 = Of(m, kRatio1);
-  const Member& k1w = Of(m, kWaterRatio1);
-  const Member& k2w = Of(m, kWaterRatio2);
-  const double organic = 1.0 - zs[water];
-  // The vapour and the organic liquid alone, the water's K over the liquid
-  // K1W, the K-values anew at each split's liquid until it settles.
-  std::vector<double> ks(nc, 1.0), xs = zs, ys = zs;
-  double v = 0.5;
-  auto resplit = [&](const std::vector<double>& from) {
-    xs = from;
-    ys = zs;
-    v = 0.5;
-    for (int pass = 0; pass < 100; ++pass) {
-      const double sum = std::accumulate(xs.begin(), xs.end(), 0.0);
-      for (std::size_t i = 0; i < nc; ++i) {
-        step.put(x1, i, sum > 0.0 ? xs[i] / sum : zs[i]);
-        step.put(y, i, ys[i]);
-      }
-      if (!step.refit(m) || !step.refresh(k1) || !step.refresh(k1w) || !step.refresh(k2w))
-        return false;
-      for (std::size_t i = 0; i < nc; ++i) {
-        ks[i] = i == water ? step.value(k1w, 0) : step.value(k1, i);
-        if (!(std::isfinite(ks[i]) && ks[i] > 0.0)) return false;
-      }
-      if (Resplit(zs, ks, v, xs, ys, true) <= 1e-12) return true;
-    }
-    return true;
-  };
-  std::vector<double> dry(nc, 0.0);
-  for (std::size_t i = 0; i < nc; ++i) dry[i] = organic > 0.0 && i != water ? zs[i] / organic : 0.0;
-  // That split as an answer, the free water absent (its fraction what the
-  // vapour's water gives over pure water's ratio).
-  auto oneLiquid = [&](FreeWaterSplitAt& a) {
-    const double kw = step.value(k2w, 0);
-    if (!(kw > 0.0)) return false;
-    a.vf = v;
-    a.lf1 = 1.0 - v;
-    a.lf2 = 0.0;
-    a.x1 = xs;
-    a.y = ys;
-    a.x2.assign(nc, 0.0);
-    a.x2[water] = ys[water] / kw;
-    return std::isfinite(a.vf);
-  };
-  if (alone) {
-    if (!resplit(zs)) return false;
-    if (v >= 1.0 && organic > 0.0 && !resplit(dry)) return false;
-    return oneLiquid(out);
-  }
-  // The vapour, the organic liquid and free water from the feed without
-  // its water (freeWaterSplit), where free water has room.
-  auto besideFreeWater = [&](FreeWaterSplitAt& a) {
-    InitialiseStep::FreeWaterSplit fw;
-    if (!(organic > 0.0) || !step.freeWaterSplit(m, zs, water, 1000, fw) || fw.capped ||
-        !(step.value(k1w, 0) > step.value(k2w, 0)))
-      return false;
-    a.vf = fw.psi * organic / (1.0 - fw.kw);
-    a.lf1 = (1.0 - fw.psi) * organic / (1.0 - fw.x1w);
-    if (!(a.vf + a.lf1 <= 1.0 + 1e-12)) return false;
-    a.lf2 = std::max(0.0, 1.0 - a.vf - a.lf1);
-    a.x1.assign(nc, 0.0);
-    a.x2.assign(nc, 0.0);
-    for (std::size_t i = 0; i < nc; ++i) a.x1[i] = i == water ? fw.x1w : (1.0 - fw.x1w) * fw.dry[i];
-    a.x2[water] = 1.0;
-    a.y = fw.y;
-    return true;
-  };
-  // The PT form's start `k` (-1 the feed without its water, else member k
-  // pure), as its routine settles it: where free water forms beside the
-  // vapour and the liquid settled from it (the vapour's water above pure
-  // water's ratio, or that liquid free water holding traces), the split
-  // beside free water.
-  auto settle = [&](int k, FreeWaterSplitAt& a) {
-    if (k < 0 && besideFreeWater(a)) return 0;
-    std::vector<double> from = k < 0 ? dry : std::vector<double>(nc, 0.0);
-    if (k >= 0) from[static_cast<std::size_t>(k)] = 1.0;
-    if (k < 0 && !(organic > 0.0 && resplit(from) && v > 0.0 && v < 1.0)) {
-      if (!resplit(zs)) return 1;
-      // The whole feed's liquid stands where it is one of its own (a watery
-      // alcohol's), not the free water holding traces, which has no room
-      // here (besideFreeWater above): then, as where the whole feed gives
-      // the vapour alone, the vapour alone, its absent liquid 1 the drop of
-      // the feed without its water (the routine's first start too).
-      const double wet = std::accumulate(xs.begin(), xs.end(), 0.0);
-      if (v < 1.0 && wet > 0.0 && xs[water] >= kFreeWaterShare * wet) {
-        if (!(organic > 0.0 && resplit(dry) && v >= 1.0)) return 1;
-      } else if (v >= 1.0 && organic > 0.0 && !resplit(dry)) {
-        return 1;
-      }
-    } else if (k >= 0 && !resplit(from)) {
-      return 1;
-    }
-    const double liquid = std::accumulate(xs.begin(), xs.end(), 0.0);
-    const bool freeWater =
-        k >= 0 && (ys[water] > step.value(k2w, 0) ||
-                   (v < 1.0 && liquid > 0.0 && xs[water] >= kFreeWaterShare * liquid));
-    if (freeWater) return besideFreeWater(a) ? 0 : 1;
-    return oneLiquid(a) ? 0 : 1;
-  };
-  // Stable against every liquid, the free water's trials aside; liquid 1,
-  // the one liquid the form adds, is the only phase it can add.
-  auto stable = [&](const FreeWaterSplitAt& a, bool every) {
-    if (!every && a.lf1 > 0.0) return true;
-    return !(step.depthWith(m, x1, k1, y, a.x1, a.y, water) < -1e-6);
-  };
-  // The least Gibbs energy: sum_i z_i ln f_i, f_i = y_i P.
+  PtSplit walk(step, m, zs, water);
+  if (alone) return walk.Alone(out);
+  auto settle = [&](int k, FreeWaterSplitAt& a) { return walk.Settle(k, a); };
+  auto stable = [&](const FreeWaterSplitAt& a, bool every) { return walk.Stable(a, every); };
   auto lower = [&](const FreeWaterSplitAt& a, const FreeWaterSplitAt& b) {
-    double ga = 0.0, gb = 0.0;
-    for (std::size_t i = 0; i < nc; ++i)
-      if (zs[i] > 0.0) {
-        ga += zs[i] * std::log(a.y[i]);
-        gb += zs[i] * std::log(b.y[i]);
-      }
-    return ga < gb;
+    return walk.Lower(a, b);
   };
-  return FirstStable(static_cast<int>(nc), zs.data(), out, settle, stable, lower) == 0;
+  return FirstStable(static_cast<int>(zs.size()), zs.data(), out, settle, stable, lower) == 0;
 }
 
 namespace {
@@ -222,140 +293,155 @@ int FreeWaterSplitHolds(SteadyStateSystem& system, const std::string& element) {
   return SamePhases(split, here) ? 1 : 0;
 }
 
-FreeWaterState FreeWaterAt(SteadyStateSystem& system, const std::string& element,
-                           const std::string& asked, bool byT, bool enthalpy, bool answer) {
-  FreeWaterState found;
-  found.byT = byT;
-  found.enthalpy = enthalpy;
-  InitialiseStep step(system);
-  step.ReadLayout();
+namespace {
+
+// A search of the free-water form's split for the T (or P) where it has
+// the vapour fraction (enthalpy) asked (FreeWaterAt): the element's answer
+// as it stands, the value asked, and the split the last trial measured.
+struct FreeWaterSearch {
+  FreeWaterSearch(InitialiseStep& step, FreeWaterState& found)
+      : step(step), found(found), byT(found.byT), enthalpy(found.enthalpy) {}
+
+  InitialiseStep& step;
+  FreeWaterState& found;
+  const bool byT, enthalpy;
   FreeWaterHere here;
-  if (!ReadFreeWaterHere(step, element, here)) return found;
-  Members& m = here.m;
-  const Member& cond = Of(m, byT ? kTemperature : kPressure);
-  if (cond.column.size() != 1 || cond.column[0] < 0) return found;
-  auto* given = dynamic_cast<QZ_Variable*>(step.problem.Find(asked.c_str()));
-  if (given == nullptr) return found;
-  const int askedCol = ColumnOf(step, given);
-  const double target = askedCol >= 0 ? step.s.x[static_cast<std::size_t>(askedCol)] : given->v();
-  // Within 0 to 1: at its ends the split's fraction stands at 0 (1) over
-  // a range of T, and the bubble (dew) point is the form's own search.
-  if (!std::isfinite(target) || (!enthalpy && !(target > 0.0 && target < 1.0))) return found;
+  const Member* cond = nullptr;
+  double target = 0.0, from = 0.0;
   // The phases' enthalpies by their routines: the vapour's, the organic
   // liquid's and the free water's.
   int phaseH[3] = {-1, -1, -1};
-  if (enthalpy && !PhaseEnthalpyColumns(step, element, {"HV", "HL1", "HL2"}, phaseH)) return found;
-  const std::vector<double>& zs = here.zs;
-  const std::size_t water = here.water;
-  const double vfHere = here.vf;
-  const double lf2Here = here.lf2;
+  FreeWaterSplitAt split;
+  double value = 0.0;
+
+  bool Read(const std::string& element, const std::string& asked);
+  // The search runs in T, or in -ln P (the vapour fraction rising in
+  // both).
+  double Condition(double u) const { return byT ? u : std::exp(-u); }
+  bool Measure(double u, double& f);
+  bool HoldsHere(double off) const;
+  bool Bracket(double u0, double off, double& inner, double& outer);
+  bool MeasureEnds(double inner, double outer, double& fi, double& fo, FreeWaterSplitAt& atInner);
+  void Elsewhere(double inner, double outer, double fi, double fo, const FreeWaterSplitAt& atInner);
+  void AtJump(double u0, double inner, double outer, double fi, double fo, bool answer);
+};
+
+// The element, its free condition and the value asked; the start values
+// of the search. False where the element is no free-water form, or the
+// value asked is none it can search for.
+bool FreeWaterSearch::Read(const std::string& element, const std::string& asked) {
+  if (!ReadFreeWaterHere(step, element, here)) return false;
+  cond = &Of(here.m, byT ? kTemperature : kPressure);
+  if (cond->column.size() != 1 || cond->column[0] < 0) return false;
+  auto* given = dynamic_cast<QZ_Variable*>(step.problem.Find(asked.c_str()));
+  if (given == nullptr) return false;
+  const int askedCol = ColumnOf(step, given);
+  target = askedCol >= 0 ? step.s.x[static_cast<std::size_t>(askedCol)] : given->v();
+  // Within 0 to 1: at its ends the split's fraction stands at 0 (1) over
+  // a range of T, and the bubble (dew) point is the form's own search.
+  if (!std::isfinite(target) || (!enthalpy && !(target > 0.0 && target < 1.0))) return false;
+  if (enthalpy && !PhaseEnthalpyColumns(step, element, {"HV", "HL1", "HL2"}, phaseH)) return false;
   step.known.assign(step.known.size(), 0);
   step.given.assign(step.given.size(), 0);
   step.user.assign(step.user.size(), 0);
-  const std::size_t col = static_cast<std::size_t>(cond.column[0]);
-  const double from = step.s.x[col];
-  if (!(std::isfinite(from) && (byT || from > 0.0))) return found;
-  const CompiledSystem::Bounds& b = step.c.BoundsOf(col);
+  from = step.s.x[static_cast<std::size_t>(cond->column[0])];
+  if (!(std::isfinite(from) && (byT || from > 0.0))) return false;
   found.target = target;
   found.what = asked;
   found.from = from;
-  TrialScope scope(step.s);
-  // The search runs in T, or in -ln P (the vapour fraction rising in
-  // both).
-  auto condition = [&](double u) { return byT ? u : std::exp(-u); };
-  FreeWaterSplitAt split;
-  // The split's enthalpy: its phases as trial values, each phase's
-  // routine solved alone.
-  double value = 0.0;
-  auto measure = [&](double u, double& f) {
-    step.trial(cond, 0, condition(u));
-    if (!SplitFreeWaterHere(step, m, zs, water, split)) return false;
-    value = split.vf;
-    if (enthalpy) {
-      for (std::size_t i = 0; i < zs.size(); ++i) {
-        step.trial(Of(m, kVapour), i, split.y[i]);
-        step.trial(Of(m, kLiquid1), i, split.x1[i]);
-        step.trial(Of(m, kLiquid2), i, split.x2[i]);
-      }
-      step.s.Flush();
-      const double w[3] = {split.vf, split.lf1, split.lf2};
-      if (!PhasesEnthalpy(step, phaseH, w, value)) return false;
+  return true;
+}
+
+// The split's vapour fraction (enthalpy) at `u` less the one asked. The
+// split's enthalpy: its phases as trial values, each phase's routine
+// solved alone.
+bool FreeWaterSearch::Measure(double u, double& f) {
+  Members& m = here.m;
+  step.trial(*cond, 0, Condition(u));
+  if (!SplitFreeWaterHere(step, m, here.zs, here.water, split)) return false;
+  value = split.vf;
+  if (enthalpy) {
+    for (std::size_t i = 0; i < here.zs.size(); ++i) {
+      step.trial(Of(m, kVapour), i, split.y[i]);
+      step.trial(Of(m, kLiquid1), i, split.x1[i]);
+      step.trial(Of(m, kLiquid2), i, split.x2[i]);
     }
-    f = value - target;
-    return std::isfinite(f);
-  };
-  const double u0 = byT ? from : -std::log(from);
-  double off = 0.0;
-  if (!measure(u0, off)) return found;
-  found.searched = true;
-  found.here = value;
-  // The answer is the split's state where its fractions are, or where its
-  // phases are the split's (and, asked an enthalpy, it meets it).
-  if (answer && (enthalpy ? std::fabs(off) <= 1e-5 && std::fabs(split.lf2 - lf2Here) <= 1e-4 &&
-                                std::fabs(split.vf - vfHere) <= 1e-4
-                          : (std::fabs(off) <= 1e-5 && std::fabs(split.lf2 - lf2Here) <= 1e-5 &&
-                             std::fabs(vfHere - target) <= 1e-5) ||
-                                SamePhases(split, here))) {
-    found.holds = true;
-    found.at = from;
-    return found;
+    step.s.Flush();
+    const double w[3] = {split.vf, split.lf1, split.lf2};
+    if (!PhasesEnthalpy(step, phaseH, w, value)) return false;
   }
+  f = value - target;
+  return std::isfinite(f);
+}
+
+// The answer is the split's state where its fractions are, or where its
+// phases are the split's (and, asked an enthalpy, it meets it).
+bool FreeWaterSearch::HoldsHere(double off) const {
+  if (enthalpy)
+    return std::fabs(off) <= 1e-5 && std::fabs(split.lf2 - here.lf2) <= 1e-4 &&
+           std::fabs(split.vf - here.vf) <= 1e-4;
+  return (std::fabs(off) <= 1e-5 && std::fabs(split.lf2 - here.lf2) <= 1e-5 &&
+          std::fabs(here.vf - target) <= 1e-5) ||
+         SamePhases(split, here);
+}
+
+// The bracket of the value asked within the condition's bounds.
+bool FreeWaterSearch::Bracket(double u0, double off, double& inner, double& outer) {
+  const CompiledSystem::Bounds& b = step.c.BoundsOf(static_cast<std::size_t>(cond->column[0]));
   const double lower = byT ? b.lower : -std::log(std::max(b.upper, 1e-300));
   const double upper = byT ? b.upper : -std::log(std::max(b.lower, 1e-12));
-  double inner = 0.0, outer = 0.0;
-  if (!Bisect(measure, u0, off, lower, upper, inner, outer, byT ? 1.0 : 0.01, byT ? 1e-6 : 1e-9)) {
-    found.searched = false;
-    return found;
-  }
-  double fi = 0.0, fo = 0.0;
-  FreeWaterSplitAt atInner;
-  if (!measure(inner, fi)) {
-    found.searched = false;
-    return found;
-  }
+  return Bisect([this](double u, double& f) { return Measure(u, f); }, u0, off, lower, upper, inner,
+                outer, byT ? 1.0 : 0.01, byT ? 1e-6 : 1e-9);
+}
+
+// The split at the bracket's two ends, the inner one's kept in `atInner`
+// (the outer one's is `split`).
+bool FreeWaterSearch::MeasureEnds(double inner, double outer, double& fi, double& fo,
+                                  FreeWaterSplitAt& atInner) {
+  if (!Measure(inner, fi)) return false;
   atInner = split;
-  if (!measure(outer, fo)) {
-    found.searched = false;
-    return found;
-  }
-  // A jump where the bracket's ends, a hair apart, differ by more than a
-  // fold's steep stretch leaves between them (where the split settles
-  // slowly, some thousandths of the fraction: of a latent heat of some
-  // 0.03 GJ/kmol, some 1e-4).
-  if (std::fabs(fo - fi) <= (enthalpy ? 1e-3 : 0.05)) {
-    const bool near = std::fabs(fi) < std::fabs(fo);
-    const FreeWaterSplitAt& at = near ? atInner : split;
-    found.at = condition(near ? inner : outer);
-    found.elsewhere = true;
-    found.vf = at.vf;
-    found.lf1 = at.lf1;
-    found.lf2 = at.lf2;
-    found.x1 = at.x1;
-    found.x2 = at.x2;
-    found.y = at.y;
-    const double liquid = std::accumulate(at.x1.begin(), at.x1.end(), 0.0);
-    found.waterLiquid = at.lf1 > 0.0 && liquid > 0.0 && at.x1[water] >= kFreeWaterShare * liquid;
-    return found;
-  }
-  // A jump: the fractions on its two sides, lower T (higher P) first.
-  found.at = condition(0.5 * (inner + outer));
+  return Measure(outer, fo);
+}
+
+// No jump: the state lies at the bracket's end nearer the value asked.
+void FreeWaterSearch::Elsewhere(double inner, double outer, double fi, double fo,
+                                const FreeWaterSplitAt& atInner) {
+  const bool near = std::fabs(fi) < std::fabs(fo);
+  const FreeWaterSplitAt& at = near ? atInner : split;
+  found.at = Condition(near ? inner : outer);
+  found.elsewhere = true;
+  found.vf = at.vf;
+  found.lf1 = at.lf1;
+  found.lf2 = at.lf2;
+  found.x1 = at.x1;
+  found.x2 = at.x2;
+  found.y = at.y;
+  const double liquid = std::accumulate(at.x1.begin(), at.x1.end(), 0.0);
+  found.waterLiquid = at.lf1 > 0.0 && liquid > 0.0 && at.x1[here.water] >= kFreeWaterShare * liquid;
+}
+
+// A jump: the fractions on its two sides, lower T (higher P) first.
+void FreeWaterSearch::AtJump(double u0, double inner, double outer, double fi, double fo,
+                             bool answer) {
+  found.at = Condition(0.5 * (inner + outer));
   // An answer at the jump itself is the PT form's state there: the phases
   // of its two sides in the amounts that meet the fraction (a binary's
   // three phases at one T, a bubble point beside free water), as the
   // routines take it. An enthalpy inside the jump is met so only by a
   // binary's three phases: with more members no amounts of the two sides'
   // phases both balance the feed and meet it (the routines' finding).
+  const std::vector<double>& zs = here.zs;
   const int members =
       static_cast<int>(std::count_if(zs.begin(), zs.end(), [](double z) { return z > 0.0; }));
   if (answer && (!enthalpy || members <= 2) &&
       std::fabs(u0 - 0.5 * (inner + outer)) <= (byT ? 1e-4 : 1e-7)) {
     found.holds = true;
     found.at = from;
-    return found;
+    return;
   }
   // A binary's enthalpy inside the jump has its state there, the three
   // phases in the amounts that meet it: no jump past it.
-  if (enthalpy && members <= 2) return found;
+  if (enthalpy && members <= 2) return;
   found.jump = true;
   const bool innerLow = byT ? inner < outer : inner > outer;
   found.below = (innerLow ? fi : fo) + target;
@@ -364,6 +450,45 @@ FreeWaterState FreeWaterAt(SteadyStateSystem& system, const std::string& element
     found.below = std::clamp(found.below, 0.0, 1.0);
     found.above = std::clamp(found.above, 0.0, 1.0);
   }
+}
+
+}  // namespace
+
+FreeWaterState FreeWaterAt(SteadyStateSystem& system, const std::string& element,
+                           const std::string& asked, bool byT, bool enthalpy, bool answer) {
+  FreeWaterState found;
+  found.byT = byT;
+  found.enthalpy = enthalpy;
+  InitialiseStep step(system);
+  step.ReadLayout();
+  FreeWaterSearch search(step, found);
+  if (!search.Read(element, asked)) return found;
+  TrialScope scope(step.s);
+  const double u0 = byT ? search.from : -std::log(search.from);
+  double off = 0.0;
+  if (!search.Measure(u0, off)) return found;
+  found.searched = true;
+  found.here = search.value;
+  if (answer && search.HoldsHere(off)) {
+    found.holds = true;
+    found.at = search.from;
+    return found;
+  }
+  double inner = 0.0, outer = 0.0, fi = 0.0, fo = 0.0;
+  FreeWaterSplitAt atInner;
+  if (!search.Bracket(u0, off, inner, outer) ||
+      !search.MeasureEnds(inner, outer, fi, fo, atInner)) {
+    found.searched = false;
+    return found;
+  }
+  // A jump where the bracket's ends, a hair apart, differ by more than a
+  // fold's steep stretch leaves between them (where the split settles
+  // slowly, some thousandths of the fraction: of a latent heat of some
+  // 0.03 GJ/kmol, some 1e-4).
+  if (std::fabs(fo - fi) <= (enthalpy ? 1e-3 : 0.05))
+    search.Elsewhere(inner, outer, fi, fo, atInner);
+  else
+    search.AtJump(u0, inner, outer, fi, fo, answer);
   return found;
 }
 

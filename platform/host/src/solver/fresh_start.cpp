@@ -101,70 +101,100 @@ bool InitialiseStep::GivenAround() {
 
 namespace detail {
 
+namespace {
+
+// A flash element relates its phases (a port's or a stream's phases
+// follow its element's).
+bool RelatesPhases(const flash::Roles& roles) {
+  return flash::Find(roles, flash::kRatio) != nullptr ||
+         flash::Find(roles, flash::kRatio1) != nullptr ||
+         flash::Find(roles, flash::kWaterRatio1) != nullptr ||
+         flash::Find(roles, flash::kWaterRatioLiquid) != nullptr;
+}
+
+// The phases whose compositions stand at one value, each unknown of
+// them alike (a column of none is no unknown: not compared): the first
+// phase's name and those of the phases alike with it.
+std::vector<std::string> AlikeNames(const flash::Roles& roles, const std::vector<double>& x) {
+  std::vector<const Member*> phases;
+  std::vector<std::string> names;
+  for (const flash::Role r : flash::kCompositions) {
+    const Member* m = flash::Find(roles, r);
+    if (m == nullptr) continue;
+    bool alike = !phases.empty();
+    for (std::size_t i = 0; i < m->column.size() && alike; ++i) {
+      const int a = m->column[i], b = i < phases[0]->column.size() ? phases[0]->column[i] : -1;
+      alike = a >= 0 && b >= 0 && x[static_cast<std::size_t>(a)] == x[static_cast<std::size_t>(b)];
+    }
+    if (phases.empty() || alike) {
+      if (phases.empty()) phases.push_back(m);
+      names.push_back(flash::Name(r));
+    }
+  }
+  return names;
+}
+
+// The names as a list: "X1, X2 and Y".
+std::string Listed(const std::vector<std::string>& names) {
+  std::string list;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    list += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+  return list;
+}
+
+// Whether the user gave start values to members of those phases (unless
+// the ordinary start set them aside).
+bool GivenAlike(InitialiseStep& step, const flash::Roles& roles,
+                const std::vector<std::string>& names, bool ordinary) {
+  bool given = false;
+  for (const flash::Role r : flash::kCompositions) {
+    const Member* m = flash::Find(roles, r);
+    if (m == nullptr || std::find(names.begin(), names.end(), flash::Name(r)) == names.end())
+      continue;
+    for (int col : m->column) given = given || (!ordinary && col >= 0 && step.userGave(col));
+  }
+  return given;
+}
+
+// What put them there: the user's start values of their members, or else
+// what kept the ordinary start from splitting the feed. Where the user's
+// start fails, the ordinary start is tried and said on a line of its own:
+// the advice to give no start value is never left to the user.
+std::string WhyAlike(InitialiseStep& step, const std::string& owner, const flash::Members& members,
+                     bool given, bool initialised) {
+  // An empty feed first: no start splits it.
+  std::string why = EmptyFeed(step.problem, owner);
+  if (why.empty())
+    why = given          ? std::string("start the phases apart")
+          : !initialised ? std::string(
+                               "they start at their defaults, the initialisation step "
+                               "left out: give them start values apart, or "
+                               "let that step start them")
+                         : UnsplitRatio(step, members);
+  if (why.empty())
+    why =
+        "the ordinary start found no split of the feed between them: give the phases start "
+        "values apart";
+  return why;
+}
+
+}  // namespace
+
 std::string AlikePhases(SteadyStateSystem& system, bool initialised, bool ordinary,
                         std::vector<std::string>& elements) {
   InitialiseStep step(system);
   step.AttachLayout();
-  const std::vector<double>& x = step.s.x;
   std::string text;
   std::size_t k = 0;
   for (const auto& entry : step.elements()) {
     const flash::Roles& roles = step.layout->roles[k++];
-    // A flash element relates its phases (a port's or a stream's phases
-    // follow its element's).
-    if (flash::Find(roles, flash::kRatio) == nullptr &&
-        flash::Find(roles, flash::kRatio1) == nullptr &&
-        flash::Find(roles, flash::kWaterRatio1) == nullptr &&
-        flash::Find(roles, flash::kWaterRatioLiquid) == nullptr)
-      continue;
-    // The phases whose compositions stand at one value, each unknown of
-    // them alike (a column of none is no unknown: not compared).
-    std::vector<const Member*> phases;
-    std::vector<std::string> names;
-    for (const flash::Role r : flash::kCompositions) {
-      const Member* m = flash::Find(roles, r);
-      if (m == nullptr) continue;
-      bool alike = !phases.empty();
-      for (std::size_t i = 0; i < m->column.size() && alike; ++i) {
-        const int a = m->column[i], b = i < phases[0]->column.size() ? phases[0]->column[i] : -1;
-        alike =
-            a >= 0 && b >= 0 && x[static_cast<std::size_t>(a)] == x[static_cast<std::size_t>(b)];
-      }
-      if (phases.empty() || alike) {
-        if (phases.empty()) phases.push_back(m);
-        names.push_back(flash::Name(r));
-      }
-    }
+    if (!RelatesPhases(roles)) continue;
+    const std::vector<std::string> names = AlikeNames(roles, step.s.x);
     if (names.size() < 2) continue;
     elements.push_back(entry.first);
-    std::string list;
-    for (std::size_t i = 0; i < names.size(); ++i)
-      list += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
-    // What put them there: the user's start values of their members
-    // (unless the ordinary start set them aside), or else what kept the
-    // ordinary start from splitting the feed. Where the user's start fails,
-    // the ordinary start is tried and said on a line of its own: the advice
-    // to give no start value is never left to the user.
-    bool given = false;
-    for (const flash::Role r : flash::kCompositions) {
-      const Member* m = flash::Find(roles, r);
-      if (m == nullptr || std::find(names.begin(), names.end(), flash::Name(r)) == names.end())
-        continue;
-      for (int col : m->column) given = given || (!ordinary && col >= 0 && step.userGave(col));
-    }
-    // An empty feed first: no start splits it.
-    std::string why = EmptyFeed(step.problem, entry.first);
-    if (why.empty())
-      why = given          ? std::string("start the phases apart")
-            : !initialised ? std::string(
-                                 "they start at their defaults, the initialisation step "
-                                 "left out: give them start values apart, or "
-                                 "let that step start them")
-                           : UnsplitRatio(step, entry.second);
-    if (why.empty())
-      why =
-          "the ordinary start found no split of the feed between them: give the phases start "
-          "values apart";
+    const std::string list = Listed(names);
+    const bool given = GivenAlike(step, roles, names, ordinary);
+    const std::string why = WhyAlike(step, entry.first, entry.second, given, initialised);
     text += (text.empty() ? "" : "; ") + entry.first + "'s phases " + list +
             " stand at one composition, which the equations cannot tell apart (" + why + ")";
   }

@@ -94,28 +94,56 @@ void InitialiseStep::SplitLiquids() {
   }
 }
 
-void InitialiseStep::LiquidBesideFreeWater(const LiquidFeed& feed, TrialScope& scope) {
-  const std::string& owner = feed.owner;
-  Members& members = feed.members;
-  const Member& x1 = feed.x1;
-  const Member& x2 = feed.x2;
-  const std::size_t nc = feed.nc, water = feed.water;
-  const std::vector<double>& zs = feed.zs;
-  std::vector<double> x1s(nc, 0.0), x2s(nc, 0.0);
-  double lf1 = 0.0, lf2 = 0.0;
-  // Liquid and free water: the organic liquid holds water x1w = 1 /
-  // KLW (the free water's activity), KLW at the organic liquid, by
-  // substitution from a dry one.
-  const Member& klw = Of(members, kWaterRatioLiquid);
-  const double organic = 1.0 - zs[water];
-  if (!(organic > 0.0)) return;
-  double x1w = 0.0;
-  bool ok = true, dissolves = false;
+namespace {
+
+// A liquid and free water split from the feed (LiquidBesideFreeWater): the
+// element's members, the organic liquid's water, and the phases it places.
+class LiquidWalk {
+ public:
+  LiquidWalk(InitialiseStep& step, const InitialiseStep::LiquidFeed& feed)
+      : step(step),
+        feed(feed),
+        members(feed.members),
+        nc(feed.nc),
+        water(feed.water),
+        zs(feed.zs),
+        klw(Of(members, kWaterRatioLiquid)),
+        organic(1.0 - zs[water]),
+        x1s(nc, 0.0),
+        x2s(nc, 0.0) {}
+
+  // Whether the feed holds more than water.
+  bool Splits() const { return organic > 0.0; }
+  bool SettleOrganicWater();
+  bool Apart();
+  void Place();
+  double Lf2() const { return lf2; }
+
+ private:
+  bool OneLiquid();
+
+  InitialiseStep& step;
+  const InitialiseStep::LiquidFeed& feed;
+  Members& members;
+  const std::size_t nc, water;
+  const std::vector<double>& zs;
+  const Member& klw;
+  const double organic;
+  std::vector<double> x1s, x2s;
+  double lf1 = 0.0, lf2 = 0.0, x1w = 0.0;
+  bool dissolves = false;
+};
+
+// Liquid and free water: the organic liquid holds water x1w = 1 /
+// KLW (the free water's activity), KLW at the organic liquid, by
+// substitution from a dry one. False where KLW fails.
+bool LiquidWalk::SettleOrganicWater() {
+  bool ok = true;
   for (int pass = 0; pass < 50 && ok; ++pass) {
     for (std::size_t i = 0; i < nc; ++i) x1s[i] = i == water ? x1w : (1.0 - x1w) * zs[i] / organic;
-    for (std::size_t i = 0; i < nc; ++i) put(x1, i, x1s[i]);
-    ok = refit(members) && refresh(klw);
-    const double k = value(klw, 0);
+    for (std::size_t i = 0; i < nc; ++i) step.put(feed.x1, i, x1s[i]);
+    ok = step.refit(members) && step.refresh(klw);
+    const double k = step.value(klw, 0);
     if (!ok) break;
     // Water at an activity coefficient of 1 or below: the liquid takes
     // any amount of it, so it never separates.
@@ -125,42 +153,61 @@ void InitialiseStep::LiquidBesideFreeWater(const LiquidFeed& feed, TrialScope& s
     if (std::fabs(next - x1w) <= 1e-12) break;
     x1w = next;
   }
-  if (!ok) {
-    scope.End();
-    return;
-  }
+  return ok;
+}
+
+// The organic liquid beside pure free water in the amounts that balance
+// the feed, or the one liquid where it holds all the water.
+bool LiquidWalk::Apart() {
   x2s[water] = 1.0;
   lf1 = std::min(organic / (1.0 - x1w), 1.0);
   lf2 = 1.0 - lf1;
-  if (dissolves || !(organic / (1.0 - x1w) < 1.0)) {
-    // The liquid holds all the water (less than it could): one liquid,
-    // the feed, and the free water incipient, x2w = KLW x1w.
-    lf1 = 1.0;
-    lf2 = 0.0;
-    x1s = zs;
-    for (std::size_t i = 0; i < nc; ++i) put(x1, i, x1s[i]);
-    if (!refit(members) || !refresh(klw) || !(value(klw, 0) > 0.0)) {
-      scope.End();
-      return;
-    }
-    x2s[water] = std::min(1.0, value(klw, 0) * zs[water]);
-  }
+  if (dissolves || !(organic / (1.0 - x1w) < 1.0)) return OneLiquid();
+  return true;
+}
+
+// The liquid holds all the water (less than it could): one liquid,
+// the feed, and the free water incipient, x2w = KLW x1w.
+bool LiquidWalk::OneLiquid() {
+  lf1 = 1.0;
+  lf2 = 0.0;
+  x1s = zs;
+  for (std::size_t i = 0; i < nc; ++i) step.put(feed.x1, i, x1s[i]);
+  if (!step.refit(members) || !step.refresh(klw) || !(step.value(klw, 0) > 0.0)) return false;
+  x2s[water] = std::min(1.0, step.value(klw, 0) * zs[water]);
+  return true;
+}
+
+// The phases set, KLW kept; a local form's set, fitted at the split,
+// kept: its properties (enthalpies, densities) start from it, as a
+// split's do.
+void LiquidWalk::Place() {
   for (std::size_t i = 0; i < nc; ++i) {
-    set(x1, i, x1s[i]);
-    set(x2, i, x2s[i]);
+    step.set(feed.x1, i, x1s[i]);
+    step.set(feed.x2, i, x2s[i]);
   }
-  settle(klw);
-  // A local form's set, fitted at the split, kept: its properties
-  // (enthalpies, densities) start from it, as a split's do.
-  anew(members, kParameterSet, true);
-  setFactor(members, kLiquid1Factor, 1.0);
-  setFactor(members, kLiquid2Factor, x2s[water]);
-  set(Of(members, kLiquid1Fraction), 0, lf1);
-  set(Of(members, kLiquid2Fraction), 0, lf2);
+  step.settle(klw);
+  step.anew(members, kParameterSet, true);
+  step.setFactor(members, kLiquid1Factor, 1.0);
+  step.setFactor(members, kLiquid2Factor, x2s[water]);
+  step.set(Of(members, kLiquid1Fraction), 0, lf1);
+  step.set(Of(members, kLiquid2Fraction), 0, lf2);
+}
+
+}  // namespace
+
+void InitialiseStep::LiquidBesideFreeWater(const LiquidFeed& feed, TrialScope& scope) {
+  LiquidWalk walk(*this, feed);
+  if (!walk.Splits()) return;
+  if (!walk.SettleOrganicWater() || !walk.Apart()) {
+    scope.End();
+    return;
+  }
+  walk.Place();
   split = true;
   scope.Keep();
-  report.splits.push_back(owner + ": " + Name(kLiquid2Fraction) + " " + Short(lf2));
-  splitApart.insert(owner);
+  report.splits.push_back(feed.owner + ": " + Name(kLiquid2Fraction) + " " + Short(walk.Lf2()));
+  splitApart.insert(feed.owner);
 }
 
 namespace {
