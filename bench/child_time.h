@@ -3,6 +3,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -15,11 +16,15 @@ extern char** environ;
 
 namespace bench {
 
+// What ChildSeconds returns for a run stopped at its CPU limit.
+constexpr double kPastLimit = -2.0;
+
 // The CPU seconds of `program arguments...`; a negative value when it did
 // not start or did not exit with one of `exits` (0 alone by default; a run
-// whose problem ends in a refusal exits 1 by design).
+// whose problem ends in a refusal exits 1 by design), kPastLimit when it
+// ran past `cpuLimit` CPU seconds (0: no limit) and was stopped there.
 inline double ChildSeconds(const std::string& program, const std::vector<std::string>& arguments,
-                           const std::vector<int>& exits = {0}) {
+                           const std::vector<int>& exits = {0}, int cpuLimit = 0) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -33,9 +38,16 @@ inline double ChildSeconds(const std::string& program, const std::vector<std::st
   const int failed = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (failed != 0) return -1.0;
+  // The limit counts all the child's CPU time, so it may be set once the
+  // child runs: SIGXCPU at the limit, SIGKILL a little after.
+  const rlimit limit{static_cast<rlim_t>(cpuLimit), static_cast<rlim_t>(cpuLimit) + 5};
+  if (cpuLimit > 0) prlimit(child, RLIMIT_CPU, &limit, nullptr);
   int status = 0;
   rusage usage{};
   if (wait4(child, &status, 0, &usage) != child) return -1.0;
+  if (cpuLimit > 0 && WIFSIGNALED(status) &&
+      (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL))
+    return kPastLimit;
   if (!WIFEXITED(status)) return -1.0;
   bool expected = false;
   for (int code : exits) expected = expected || WEXITSTATUS(status) == code;

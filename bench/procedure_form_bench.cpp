@@ -119,8 +119,13 @@ std::string FileOf(const Case& c, const char* basis) {
   return file;
 }
 
+// A run is stopped after this much CPU time and reported so: a stream
+// whose routine takes seconds a call, called at every Newton iteration of
+// a restart upstream, may run on for many minutes.
+constexpr int kCpuLimit = 300;
+
 double RunSeconds(const std::string& file) {
-  return bench::ChildSeconds(g_qzhost, {"solve", "--file", file}, {0, 1});
+  return bench::ChildSeconds(g_qzhost, {"solve", "--file", file}, {0, 1}, kCpuLimit);
 }
 
 void BM_Form(benchmark::State& state, const Case* c) {
@@ -130,6 +135,10 @@ void BM_Form(benchmark::State& state, const Case* c) {
   for (auto _ : state) {
     seconds = RunSeconds(own);
     floor = RunSeconds(equation);
+    if (seconds == bench::kPastLimit) {
+      seconds = kCpuLimit;
+      state.SetLabel("stopped at its CPU limit, " + std::to_string(kCpuLimit) + " s");
+    }
     if (seconds < 0.0 || floor < 0.0) {
       state.SkipWithError("qzhost did not run");
       return;
