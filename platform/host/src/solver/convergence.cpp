@@ -192,6 +192,345 @@ void ProbeWholeSystemAtCorners(bool on) { detail::g_probeWholeSystem = on; }
 
 namespace detail {
 
+namespace {
+
+std::size_t At(int i) { return static_cast<std::size_t>(i); }
+
+// A use of an unknown: an entry of a call row it enters, with its row.
+struct Use {
+  std::uint32_t row;
+  int entry;
+};
+
+// One walk of OneSided's probes at `x`: per unknown, what its move
+// reaches and the slopes it gives, and the Jacobian with the slopes that
+// differ from the routine's (`probed`).
+class CornerProbes {
+ public:
+  CornerProbes(SystemState& s, const std::vector<double>& x, const std::vector<double>& r,
+               const std::vector<double>& derivatives, std::vector<double>& probed)
+      : s_(s), c_(s.C()), n_(x.size()), x_(x), r_(r), derivatives_(derivatives), probed_(probed) {}
+
+  // The residuals at `x` into rt: false when they fail.
+  bool EvaluateAtX() { return s_.Residuals(rt_, nullptr); }
+  void IndexUses();
+  void StartProbed() { probed_ = derivatives_; }
+  bool ProbeWholeSystem();
+  bool ProbeReached();
+
+ private:
+  template <class Visit>
+  void EachUse(Visit&& visit);
+  template <class Visit>
+  void EachReader(Visit&& visit);
+  void IndexReaders();
+  void NoteBranches();
+  void NoteStateless();
+  void Compare(std::size_t col, double h);
+  double Step(std::size_t col) const;
+  std::pair<const int*, const int*> Readers(std::size_t col) const;
+  void Place(std::size_t col, double value);
+  void Choose(std::size_t col);
+  void RowsReached(std::size_t col);
+  bool Evaluate();
+  void ProbeColumn(std::size_t col);
+  void BackAtX(std::size_t col);
+
+  SystemState& s_;
+  const CompiledSystem& c_;
+  const std::size_t n_;
+  const std::vector<double>& x_;
+  const std::vector<double>& r_;
+  const std::vector<double>& derivatives_;
+  std::vector<double>& probed_;
+  std::vector<double> rt_;
+  bool differs_ = false;
+  // Per unknown: the entries of the call rows it enters, with their rows
+  // (each pair once, in row order), in one block: unknown i's from
+  // useStart[i] to useEnd[i].
+  std::vector<std::uint32_t> useStart_, useEnd_;
+  std::vector<Use> uses_;
+  // Per unknown: the models whose conditions read it (each once,
+  // ascending), in one block like the uses: unknown i's from blockStart[i]
+  // to blockEnd[i]; none without such models.
+  std::vector<std::uint32_t> blockStart_, blockEnd_;
+  std::vector<int> blocks_;
+  std::vector<int> chosen_;  // the rows' branches at x
+  // Per model: whether a row of it is without its equation.
+  std::vector<char> unrowedIn_;
+  int unrowed_ = 0;
+  const Groups* groups_ = nullptr;
+  // A probe's rows and calls; per call, the last probe that evaluated it.
+  std::vector<int> rows_, calls_;
+  std::vector<std::uint32_t> seen_;
+  // The calls that need no evaluation back at x after a probe: a
+  // repeatable routine without a pre-call step leaves nothing behind that
+  // another call or the next probe reads (each probe evaluates its own
+  // calls anew), and a call at x again would only repeat one made there.
+  std::vector<char> stateless_;
+  std::uint32_t probe_ = 0;
+};
+
+// Every (unknown, row, entry) of the procedure calls' rows, the unknown a
+// slot of the system.
+template <class Visit>
+void CornerProbes::EachUse(Visit&& visit) {
+  for (std::size_t row = 0; row < c_.Rows(); ++row) {
+    const CompiledSystem::Equation* e = s_.Held(row, nullptr);
+    if (e == nullptr || e->Call() < 0) continue;
+    for (int k = 0; k < e->operandCount; ++k) {
+      const int slot = c_.operandSlot[At(e->operands + k)];
+      const int entry = c_.operandEntry[At(e->operands + k)];
+      if (entry < 0 || slot < 0 || static_cast<std::size_t>(slot) >= n_) continue;
+      visit(At(slot), static_cast<std::uint32_t>(row), entry);
+    }
+  }
+}
+
+// The uses' blocks: counted first, then filled.
+void CornerProbes::IndexUses() {
+  useStart_.assign(n_ + 1, 0);
+  EachUse([&](std::size_t slot, std::uint32_t, int) { ++useStart_[slot + 1]; });
+  for (std::size_t i = 0; i < n_; ++i) useStart_[i + 1] += useStart_[i];
+  useEnd_.assign(useStart_.begin(), useStart_.end() - 1);
+  uses_.resize(useStart_[n_]);
+  EachUse([&](std::size_t slot, std::uint32_t row, int entry) {
+    // A pair repeats only within its row, whose pairs come last.
+    for (std::uint32_t p = useEnd_[slot]; p > useStart_[slot] && uses_[p - 1].row == row; --p)
+      if (uses_[p - 1].entry == entry) return;
+    uses_[useEnd_[slot]++] = Use{row, entry};
+  });
+}
+
+// The slope of each use of a moved unknown against the routine's.
+void CornerProbes::Compare(std::size_t col, double h) {
+  for (std::uint32_t p = useStart_[col]; p < useEnd_[col]; ++p) {
+    const std::size_t row = uses_[p].row;
+    const int entry = uses_[p].entry;
+    const double slope = (rt_[row] - r_[row]) / h;
+    const double given = derivatives_[static_cast<std::size_t>(entry)];
+    if (!std::isfinite(slope) ||
+        !(std::fabs(slope - given) > 0.1 * std::max(std::fabs(slope), std::fabs(given))))
+      continue;
+    probed_[static_cast<std::size_t>(entry)] =
+        std::fabs(slope) < 1e-6 * std::max(1.0, std::fabs(given)) ? 0.0 : slope;
+    differs_ = true;
+  }
+}
+
+// The move of unknown col: 1e-7 of max(1, |x|), down where up leaves its
+// bounds.
+double CornerProbes::Step(std::size_t col) const {
+  double h = 1e-7 * std::max(1.0, std::fabs(x_[col]));
+  const CompiledSystem::Bounds& b = c_.BoundsOf(col);
+  if (b.lower <= b.upper && x_[col] + h > b.upper) h = -h;
+  return h;
+}
+
+// Every row evaluated at every probe.
+bool CornerProbes::ProbeWholeSystem() {
+  std::vector<double> moved = x_;
+  for (std::size_t col = 0; col < n_; ++col) {
+    if (useStart_[col] == useEnd_[col]) continue;
+    const double h = Step(col);
+    moved[col] = x_[col] + h;
+    s_.SetUnknowns(moved.data(), n_);
+    const bool ok = s_.Residuals(rt_, nullptr);
+    moved[col] = x_[col];
+    if (ok) Compare(col, h);
+  }
+  s_.SetUnknowns(x_.data(), n_);
+  return differs_;
+}
+
+// Only what a moved unknown reaches is evaluated again: the rows of the
+// calls it is an input of, and the rows of a model whose run-time
+// conditions read it when its branches change (a row without its
+// equation, or a call that fails there, fails the probe as a failure
+// anywhere would). Other rows and calls read what they read at `x`.
+bool CornerProbes::ProbeReached() {
+  IndexReaders();
+  NoteBranches();
+  groups_ = &s_.workspace->groups;
+  NoteStateless();
+  s_.Flush();
+  for (std::size_t col = 0; col < n_; ++col) {
+    if (useStart_[col] == useEnd_[col]) continue;
+    ProbeColumn(col);
+  }
+  s_.ForgetCalls();
+  s_.SetUnknowns(x_.data(), n_);
+  return differs_;
+}
+
+// Every (unknown, model) where the model's run-time conditions read the
+// unknown, a slot of the system.
+template <class Visit>
+void CornerProbes::EachReader(Visit&& visit) {
+  for (std::size_t d = 0; d < c_.dynamic.size(); ++d) {
+    const CompiledSystem::Dynamic& dyn = c_.dynamic[d];
+    for (int i = dyn.items; i < dyn.items + dyn.itemCount; ++i) {
+      const CompiledSystem::Item& item = c_.items[At(i)];
+      if (item.kind != PatternItem::kBlock) continue;
+      const CompiledSystem::Equation& e = c_.equations[At(item.value)];
+      for (int k = e.operands; k < e.operands + e.operandCount; ++k) {
+        const int slot = c_.operandSlot[At(k)];
+        if (slot < 0 || static_cast<std::size_t>(slot) >= n_) continue;
+        visit(At(slot), static_cast<int>(d));
+      }
+    }
+  }
+}
+
+// The readers' blocks, where a model has run-time conditions.
+void CornerProbes::IndexReaders() {
+  if (c_.dynamic.empty()) return;
+  // Counted with blockEnd holding each unknown's last model + 1.
+  blockStart_.assign(n_ + 1, 0);
+  blockEnd_.assign(n_, 0);
+  EachReader([&](std::size_t slot, int d) {
+    if (blockEnd_[slot] == static_cast<std::uint32_t>(d) + 1) return;
+    blockEnd_[slot] = static_cast<std::uint32_t>(d) + 1;
+    ++blockStart_[slot + 1];
+  });
+  for (std::size_t i = 0; i < n_; ++i) blockStart_[i + 1] += blockStart_[i];
+  blockEnd_.assign(blockStart_.begin(), blockStart_.end() - 1);
+  blocks_.resize(blockStart_[n_]);
+  EachReader([&](std::size_t slot, int d) {
+    if (blockEnd_[slot] > blockStart_[slot] && blocks_[blockEnd_[slot] - 1] == d) return;
+    blocks_[blockEnd_[slot]++] = d;
+  });
+}
+
+// The models whose conditions read unknown col.
+std::pair<const int*, const int*> CornerProbes::Readers(std::size_t col) const {
+  return blocks_.empty() ? std::pair<const int*, const int*>{nullptr, nullptr}
+                         : std::pair<const int*, const int*>{blocks_.data() + blockStart_[col],
+                                                             blocks_.data() + blockEnd_[col]};
+}
+
+// The rows' branches at x, and the models with a row without its equation
+// there.
+void CornerProbes::NoteBranches() {
+  chosen_ = s_.current;
+  unrowedIn_.assign(c_.dynamic.size(), 0);
+  for (std::size_t d = 0; d < c_.dynamic.size(); ++d) {
+    unrowedIn_[d] = s_.ChooseIn(c_.dynamic[d]) ? 1 : 0;
+    unrowed_ += unrowedIn_[d];
+  }
+}
+
+// Which calls are stateless (of a repeatable routine), and room for a
+// probe's calls.
+void CornerProbes::NoteStateless() {
+  seen_.assign(c_.calls.size(), 0);
+  stateless_.assign(c_.calls.size(), 0);
+  for (std::size_t i = 0; i < c_.calls.size(); ++i)
+    stateless_[i] = s_.Repeatable(static_cast<int>(i)) ? 1 : 0;
+}
+
+// The unknown and every variable of its group at `value` (a change of
+// the unknowns, told as Touch tells one).
+void CornerProbes::Place(std::size_t col, double value) {
+  s_.x[col] = value;
+  ++s_.generation;
+  const int g = c_.unknownGroup[col];
+  if (g < 0) {
+    c_.unknown[col]->SetCurrentValue(value);
+  } else {
+    for (auto m = groups_->Begin(g); m != groups_->End(g); ++m) (*m)->SetCurrentValue(value);
+  }
+}
+
+// The branches of the models whose conditions read unknown col, chosen
+// anew.
+void CornerProbes::Choose(std::size_t col) {
+  for (auto [d, end] = Readers(col); d != end; ++d) {
+    const char now = s_.ChooseIn(c_.dynamic[At(*d)]) ? 1 : 0;
+    unrowed_ += now - unrowedIn_[At(*d)];
+    unrowedIn_[At(*d)] = now;
+  }
+}
+
+// The rows unknown col reaches: those of the calls it enters, and those
+// of its readers whose branch the move changed (each once, ascending).
+void CornerProbes::RowsReached(std::size_t col) {
+  rows_.clear();
+  for (std::uint32_t p = useStart_[col]; p < useEnd_[col]; ++p) rows_.push_back(uses_[p].row);
+  for (auto [d, end] = Readers(col); d != end; ++d) {
+    const CompiledSystem::Dynamic& dyn = c_.dynamic[At(*d)];
+    for (int k = dyn.rows; k < dyn.rows + dyn.rowCount; ++k) {
+      const std::size_t row = At(c_.dynamicRows[At(k)]);
+      if (s_.current[row] != chosen_[row]) rows_.push_back(row);
+    }
+  }
+  std::sort(rows_.begin(), rows_.end());
+  rows_.erase(std::unique(rows_.begin(), rows_.end()), rows_.end());
+}
+
+// The rows' residuals into rt after their calls' pre-call steps; false
+// when one fails.
+bool CornerProbes::Evaluate() {
+  ++probe_;
+  calls_.clear();
+  for (std::size_t row : rows_) {
+    const CompiledSystem::Equation* e = s_.Held(row, nullptr);
+    if (e == nullptr || e->Call() < 0 || seen_[At(e->Call())] == probe_) continue;
+    seen_[At(e->Call())] = probe_;
+    calls_.push_back(e->Call());
+  }
+  std::sort(calls_.begin(), calls_.end());
+  for (int call : calls_) {
+    s_.residualStatus[At(call)] = SystemState::kNotCalled;
+    s_.jacobianStatus[At(call)] = SystemState::kNotCalled;
+    c_.calls[At(call)]->Precall(true);
+    if (c_.calls[At(call)]->LastCall(QZ_ProcedureType::CallTypePrecall)) stateless_[At(call)] = 0;
+  }
+  bool ok = unrowed_ == 0;
+  for (std::size_t row : rows_) {
+    rt_[row] = kNaN;
+    const CompiledSystem::Equation* e = s_.Held(row, nullptr);
+    if (e == nullptr) {
+      ok = false;
+    } else if (e->Call() < 0) {
+      rt_[row] = s_.Run(*e);
+    } else if (const std::vector<double>* values = s_.CallResiduals(e->Call(), nullptr)) {
+      if (e->extra >= 0 && static_cast<std::size_t>(e->extra) < values->size())
+        rt_[row] = (*values)[static_cast<std::size_t>(e->extra)];
+    } else {
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+// One probe: unknown col moved, what it reaches evaluated there and
+// compared, and back at x.
+void CornerProbes::ProbeColumn(std::size_t col) {
+  const double h = Step(col);
+  Place(col, x_[col] + h);
+  Choose(col);
+  RowsReached(col);
+  if (Evaluate()) Compare(col, h);
+  BackAtX(col);
+}
+
+// Back at x: the branches, and the calls that may have left something
+// behind evaluated there again.
+void CornerProbes::BackAtX(std::size_t col) {
+  Place(col, x_[col]);
+  Choose(col);
+  for (int call : calls_) {
+    s_.residualStatus[At(call)] = SystemState::kNotCalled;
+    s_.jacobianStatus[At(call)] = SystemState::kNotCalled;
+    if (stateless_[At(call)]) continue;
+    c_.calls[At(call)]->Precall(true);
+    s_.CallResiduals(call, nullptr);
+  }
+}
+
+}  // namespace
+
 // A routine's derivatives can hide a corner of its function: where the
 // function has one, the routine gives one slope of it (the phase factor
 // 1 + a + b - sqrt(a^2 + b^2) at a = b = 0 gives 1 - 1/sqrt(2) for both),
@@ -204,237 +543,15 @@ namespace detail {
 bool OneSided(SteadyStateSystem& system, const std::vector<double>& x, const std::vector<double>& r,
               const std::vector<double>& derivatives, std::vector<double>& probed) {
   SystemState& s = detail::SystemAccess::Of(system);
-  const CompiledSystem& c = s.C();
-  const std::size_t n = x.size();
-  const auto at = [](int i) { return static_cast<std::size_t>(i); };
-  s.SetUnknowns(x.data(), n);
-  std::vector<double> rt;
+  s.SetUnknowns(x.data(), x.size());
+  CornerProbes probes(s, x, r, derivatives, probed);
   // Every call evaluated at `x` first, so that each probe's pre-call
   // steps run at the probe's point.
-  if (!s.Residuals(rt, nullptr)) return false;
-  // Per unknown: the entries of the call rows it enters, with their rows
-  // (each pair once, in row order), in one block: unknown i's from
-  // useStart[i] to useEnd[i]. Counted first, then filled.
-  struct Use {
-    std::uint32_t row;
-    int entry;
-  };
-  auto eachUse = [&](auto&& visit) {
-    for (std::size_t row = 0; row < c.Rows(); ++row) {
-      const CompiledSystem::Equation* e = s.Held(row, nullptr);
-      if (e == nullptr || e->Call() < 0) continue;
-      for (int k = 0; k < e->operandCount; ++k) {
-        const int slot = c.operandSlot[at(e->operands + k)];
-        const int entry = c.operandEntry[at(e->operands + k)];
-        if (entry < 0 || slot < 0 || static_cast<std::size_t>(slot) >= n) continue;
-        visit(at(slot), static_cast<std::uint32_t>(row), entry);
-      }
-    }
-  };
-  std::vector<std::uint32_t> useStart(n + 1, 0);
-  eachUse([&](std::size_t slot, std::uint32_t, int) { ++useStart[slot + 1]; });
-  for (std::size_t i = 0; i < n; ++i) useStart[i + 1] += useStart[i];
-  std::vector<std::uint32_t> useEnd(useStart.begin(), useStart.end() - 1);
-  std::vector<Use> uses(useStart[n]);
-  eachUse([&](std::size_t slot, std::uint32_t row, int entry) {
-    // A pair repeats only within its row, whose pairs come last.
-    for (std::uint32_t p = useEnd[slot]; p > useStart[slot] && uses[p - 1].row == row; --p)
-      if (uses[p - 1].entry == entry) return;
-    uses[useEnd[slot]++] = Use{row, entry};
-  });
-  probed = derivatives;
-  bool differs = false;
-  // The slope of each use of a moved unknown against the routine's.
-  auto compare = [&](std::size_t col, double h) {
-    for (std::uint32_t p = useStart[col]; p < useEnd[col]; ++p) {
-      const std::size_t row = uses[p].row;
-      const int entry = uses[p].entry;
-      const double slope = (rt[row] - r[row]) / h;
-      const double given = derivatives[static_cast<std::size_t>(entry)];
-      if (!std::isfinite(slope) ||
-          !(std::fabs(slope - given) > 0.1 * std::max(std::fabs(slope), std::fabs(given))))
-        continue;
-      probed[static_cast<std::size_t>(entry)] =
-          std::fabs(slope) < 1e-6 * std::max(1.0, std::fabs(given)) ? 0.0 : slope;
-      differs = true;
-    }
-  };
-  auto step = [&](std::size_t col) {
-    double h = 1e-7 * std::max(1.0, std::fabs(x[col]));
-    const CompiledSystem::Bounds& b = c.BoundsOf(col);
-    if (b.lower <= b.upper && x[col] + h > b.upper) h = -h;
-    return h;
-  };
-
-  if (g_probeWholeSystem) {
-    // Every row evaluated at every probe.
-    std::vector<double> moved = x;
-    for (std::size_t col = 0; col < n; ++col) {
-      if (useStart[col] == useEnd[col]) continue;
-      const double h = step(col);
-      moved[col] = x[col] + h;
-      s.SetUnknowns(moved.data(), n);
-      const bool ok = s.Residuals(rt, nullptr);
-      moved[col] = x[col];
-      if (ok) compare(col, h);
-    }
-    s.SetUnknowns(x.data(), n);
-    return differs;
-  }
-
-  // Only what a moved unknown reaches is evaluated again: the rows of the
-  // calls it is an input of, and the rows of a model whose run-time
-  // conditions read it when its branches change (a row without its
-  // equation, or a call that fails there, fails the probe as a failure
-  // anywhere would). Other rows and calls read what they read at `x`.
-  // Per unknown: the models whose conditions read it (each once,
-  // ascending), in one block like the uses: unknown i's from blockStart[i]
-  // to blockEnd[i]; none without such models.
-  std::vector<std::uint32_t> blockStart, blockEnd;
-  std::vector<int> blocks;
-  auto eachReader = [&](auto&& visit) {
-    for (std::size_t d = 0; d < c.dynamic.size(); ++d) {
-      const CompiledSystem::Dynamic& dyn = c.dynamic[d];
-      for (int i = dyn.items; i < dyn.items + dyn.itemCount; ++i) {
-        const CompiledSystem::Item& item = c.items[at(i)];
-        if (item.kind != PatternItem::kBlock) continue;
-        const CompiledSystem::Equation& e = c.equations[at(item.value)];
-        for (int k = e.operands; k < e.operands + e.operandCount; ++k) {
-          const int slot = c.operandSlot[at(k)];
-          if (slot < 0 || static_cast<std::size_t>(slot) >= n) continue;
-          visit(at(slot), static_cast<int>(d));
-        }
-      }
-    }
-  };
-  if (!c.dynamic.empty()) {
-    // Counted with blockEnd holding each unknown's last model + 1.
-    blockStart.assign(n + 1, 0);
-    blockEnd.assign(n, 0);
-    eachReader([&](std::size_t slot, int d) {
-      if (blockEnd[slot] == static_cast<std::uint32_t>(d) + 1) return;
-      blockEnd[slot] = static_cast<std::uint32_t>(d) + 1;
-      ++blockStart[slot + 1];
-    });
-    for (std::size_t i = 0; i < n; ++i) blockStart[i + 1] += blockStart[i];
-    blockEnd.assign(blockStart.begin(), blockStart.end() - 1);
-    blocks.resize(blockStart[n]);
-    eachReader([&](std::size_t slot, int d) {
-      if (blockEnd[slot] > blockStart[slot] && blocks[blockEnd[slot] - 1] == d) return;
-      blocks[blockEnd[slot]++] = d;
-    });
-  }
-  // The models whose conditions read unknown col.
-  auto readers = [&](std::size_t col) {
-    return blocks.empty() ? std::pair<const int*, const int*>{nullptr, nullptr}
-                          : std::pair<const int*, const int*>{blocks.data() + blockStart[col],
-                                                              blocks.data() + blockEnd[col]};
-  };
-  const std::vector<int> chosen = s.current;  // at x
-  std::vector<char> unrowedIn(c.dynamic.size(), 0);
-  int unrowed = 0;
-  for (std::size_t d = 0; d < c.dynamic.size(); ++d) {
-    unrowedIn[d] = s.ChooseIn(c.dynamic[d]) ? 1 : 0;
-    unrowed += unrowedIn[d];
-  }
-  const Groups& groups = s.workspace->groups;
-  // The unknown and every variable of its group at `value` (a change of
-  // the unknowns, told as Touch tells one).
-  auto place = [&](std::size_t col, double value) {
-    s.x[col] = value;
-    ++s.generation;
-    const int g = c.unknownGroup[col];
-    if (g < 0) {
-      c.unknown[col]->SetCurrentValue(value);
-    } else {
-      for (auto m = groups.Begin(g); m != groups.End(g); ++m) (*m)->SetCurrentValue(value);
-    }
-  };
-  auto choose = [&](std::size_t col) {
-    for (auto [d, end] = readers(col); d != end; ++d) {
-      const char now = s.ChooseIn(c.dynamic[at(*d)]) ? 1 : 0;
-      unrowed += now - unrowedIn[at(*d)];
-      unrowedIn[at(*d)] = now;
-    }
-  };
-  std::vector<int> rows, calls;
-  std::vector<std::uint32_t> seen(c.calls.size(), 0);
-  // The calls that need no evaluation back at x after a probe: a
-  // repeatable routine without a pre-call step leaves nothing behind that
-  // another call or the next probe reads (each probe evaluates its own
-  // calls anew), and a call at x again would only repeat one made there.
-  std::vector<char> stateless(c.calls.size(), 0);
-  for (std::size_t i = 0; i < c.calls.size(); ++i)
-    stateless[i] = s.Repeatable(static_cast<int>(i)) ? 1 : 0;
-  std::uint32_t probe = 0;
-  // The rows' residuals into rt after their calls' pre-call steps; false
-  // when one fails.
-  auto evaluate = [&]() {
-    ++probe;
-    calls.clear();
-    for (std::size_t row : rows) {
-      const CompiledSystem::Equation* e = s.Held(row, nullptr);
-      if (e == nullptr || e->Call() < 0 || seen[at(e->Call())] == probe) continue;
-      seen[at(e->Call())] = probe;
-      calls.push_back(e->Call());
-    }
-    std::sort(calls.begin(), calls.end());
-    for (int call : calls) {
-      s.residualStatus[at(call)] = SystemState::kNotCalled;
-      s.jacobianStatus[at(call)] = SystemState::kNotCalled;
-      c.calls[at(call)]->Precall(true);
-      if (c.calls[at(call)]->LastCall(QZ_ProcedureType::CallTypePrecall)) stateless[at(call)] = 0;
-    }
-    bool ok = unrowed == 0;
-    for (std::size_t row : rows) {
-      rt[row] = kNaN;
-      const CompiledSystem::Equation* e = s.Held(row, nullptr);
-      if (e == nullptr) {
-        ok = false;
-      } else if (e->Call() < 0) {
-        rt[row] = s.Run(*e);
-      } else if (const std::vector<double>* values = s.CallResiduals(e->Call(), nullptr)) {
-        if (e->extra >= 0 && static_cast<std::size_t>(e->extra) < values->size())
-          rt[row] = (*values)[static_cast<std::size_t>(e->extra)];
-      } else {
-        ok = false;
-      }
-    }
-    return ok;
-  };
-  s.Flush();
-  for (std::size_t col = 0; col < n; ++col) {
-    if (useStart[col] == useEnd[col]) continue;
-    const double h = step(col);
-    place(col, x[col] + h);
-    choose(col);
-    rows.clear();
-    for (std::uint32_t p = useStart[col]; p < useEnd[col]; ++p) rows.push_back(uses[p].row);
-    for (auto [d, end] = readers(col); d != end; ++d) {
-      const CompiledSystem::Dynamic& dyn = c.dynamic[at(*d)];
-      for (int k = dyn.rows; k < dyn.rows + dyn.rowCount; ++k) {
-        const std::size_t row = at(c.dynamicRows[at(k)]);
-        if (s.current[row] != chosen[row]) rows.push_back(row);
-      }
-    }
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    if (evaluate()) compare(col, h);
-    // Back at x: the branches, and the calls that may have left something
-    // behind evaluated there again.
-    place(col, x[col]);
-    choose(col);
-    for (int call : calls) {
-      s.residualStatus[at(call)] = SystemState::kNotCalled;
-      s.jacobianStatus[at(call)] = SystemState::kNotCalled;
-      if (stateless[at(call)]) continue;
-      c.calls[at(call)]->Precall(true);
-      s.CallResiduals(call, nullptr);
-    }
-  }
-  s.ForgetCalls();
-  s.SetUnknowns(x.data(), n);
-  return differs;
+  if (!probes.EvaluateAtX()) return false;
+  probes.IndexUses();
+  probes.StartProbed();
+  if (g_probeWholeSystem) return probes.ProbeWholeSystem();
+  return probes.ProbeReached();
 }
 
 // The pieces of the piecewise functions that the unknowns' values select:

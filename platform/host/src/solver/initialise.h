@@ -334,10 +334,26 @@ struct InitialiseStep {
   bool liquidsApart(flash::Members& members, bool vapour, const std::vector<double>& zs,
                     const std::vector<double>& liquid, Phases& out,
                     const std::vector<std::string>& keys);
+  // liquidsApart's walk (LiquidPair) and its splits (LiquidSplit).
+  struct LiquidPair;
+  struct LiquidSplit;
+  bool liquidRatios(LiquidPair& w, const std::vector<double>& a, const std::vector<double>& b,
+                    std::vector<double>& k);
+  bool settleLiquids(LiquidPair& w, std::vector<double> a, std::vector<double> b, LiquidSplit& out);
+  void liquidStarts(LiquidPair& w, const std::vector<double>& liquid);
+  bool leastGibbsSplit(LiquidPair& w, LiquidSplit& best);
+  void labelLiquids(LiquidPair& w, const LiquidSplit& best, const std::vector<std::string>& keys,
+                    Phases& out);
   // An element's two liquids (and vapour) set from `phases`, each phase's
   // factor what its fractions lack of 1, and its parameter set, locks and
   // K-values anew there.
   void setLiquids(flash::Members& members, const Phases& phases);
+  // setLiquids' steps: the phases set, and an absent liquid's incipient
+  // fractions placed and settled.
+  void setPhases(flash::Members& members, const Phases& phases);
+  void placeIncipient(flash::Members& members, const Phases& phases, int l);
+  void setAgain(const Member& m, std::size_t i, double v);
+  void settleIncipient(flash::Members& members, const Member& m, flash::Role factor);
   // The condition a fixed vapour fraction asks for (condition_search.cpp).
   // The vapour fraction an element fixes while its T or P is free: VF
   // known, or VFR known where VF and VFACTOR are free (VFR = VF - VFACTOR
