@@ -98,76 +98,143 @@ bool RegionEdge(const std::function<bool(double u)>& beyond, double root, double
   return bracketed;
 }
 
-bool MonotoneRoot(const std::function<bool(double u, double& f)>& f, double start, double step,
-                  bool rising, double lower, double upper, double& root, bool* jump) {
-  if (jump != nullptr) *jump = false;
-  auto clip = [&](double u) { return lower <= upper ? std::min(std::max(u, lower), upper) : u; };
-  auto at = [&](double u, double& value) { return f(u, value) && !std::isnan(value); };
-  if (!(step > 0.0) || !std::isfinite(start)) return false;
-  double a = clip(start), fa = 0.0;
-  // A start f cannot be evaluated at (beyond a routine's range): the
-  // nearest value either side, `step` away and doubled, that it can.
-  bool answered = at(a, fa);
+namespace {
+
+using Answers = std::function<bool(double u, double& f)>;
+
+// How a step of the monotone search ends: the search goes on, has its
+// root, finds none, or has closed its bracket (on a root or a jump), the
+// root then the end of the lesser |f|.
+enum class Found { kGoOn, kRoot, kNone, kClosed };
+
+// The secant's weights of the narrowing, the one kept twice in a row
+// halved (Illinois), and the bracket's last two widths: a bracket that two
+// steps did not halve is halved by bisection.
+struct Secant {
+  void Reset(double fa, double fb) {
+    ga = fa;
+    gb = fb;
+    kept = 0;
+    widths[0] = widths[1] = std::numeric_limits<double>::infinity();
+  }
+  double ga = 0.0, gb = 0.0;
+  int kept = 0;  // 1: b was kept at the last step, -1: a was
+  double widths[2] = {std::numeric_limits<double>::infinity(),
+                      std::numeric_limits<double>::infinity()};
+};
+
+// A search for the root of a monotone f: a walk from the start to a
+// bracket [a, b] where f changes its sign, then its narrowing.
+class MonotoneSearch {
+ public:
+  MonotoneSearch(const Answers& f, bool rising, double lower, double upper, bool* jump)
+      : f(f), rising(rising), lower(lower), upper(upper), jump(jump) {}
+
+  Found Start(double start, double step);
+  Found WalkToBracket(double step);
+  Found Narrow();
+
+  double root = 0.0;
+
+ private:
+  double Clip(double u) const { return lower <= upper ? std::min(std::max(u, lower), upper) : u; }
+  bool At(double u, double& value) const { return f(u, value) && !std::isnan(value); }
+  bool LookPast(double toward, double h, double& next, double& fn) const;
+  double NextTrial(double width);
+  bool AnsweredNear(double& c, double width, double& fc) const;
+  Found AtGap(double c);
+  Found HalveTowardGap(bool fromA, double refused[2]);
+  Found AcrossGap(const double refused[2]);
+  void Keep(double c, double fc);
+  Found Close() {
+    root = std::fabs(fa) <= std::fabs(fb) ? a : b;
+    return Found::kClosed;
+  }
+
+  const Answers& f;
+  const bool rising;
+  const double lower, upper;
+  bool* const jump;
+  double a = 0.0, fa = 0.0, b = 0.0, fb = 0.0;
+  Secant secant;
+};
+
+// A start f cannot be evaluated at (beyond a routine's range): the
+// nearest value either side, `step` away and doubled, that it can.
+Found MonotoneSearch::Start(double start, double step) {
+  a = Clip(start);
+  bool answered = At(a, fa);
   for (double h = step; !answered && h <= 1024.0 * step; h *= 2.0)
     for (const double side : {-1.0, 1.0})
-      if (!answered && clip(start + side * h) != a && at(clip(start + side * h), fa)) {
-        a = clip(start + side * h);
+      if (!answered && Clip(start + side * h) != a && At(Clip(start + side * h), fa)) {
+        a = Clip(start + side * h);
         answered = true;
       }
-  if (!answered) return false;
+  if (!answered) return Found::kNone;
   if (fa == 0.0) {
     root = a;
-    return true;
+    return Found::kRoot;
   }
-  // Outward from the start, toward the side where f changes its sign.
+  return Found::kGoOn;
+}
+
+// Outward from the start, toward the side where f changes its sign, by
+// steps doubled while f keeps its sign and halved back after a refusal.
+Found MonotoneSearch::WalkToBracket(double step) {
   const double toward = (fa < 0.0) == rising ? 1.0 : -1.0;
-  double b = a, fb = fa, h = step;
-  bool bracketed = false, lookedPast = false;
-  for (int i = 0; i < 200 && !bracketed; ++i) {
-    double next = clip(a + toward * h);
-    if (!std::isfinite(next) || next == a) return false;
+  b = a;
+  fb = fa;
+  double h = step;
+  bool lookedPast = false;
+  for (int i = 0; i < 200; ++i) {
+    double next = Clip(a + toward * h);
+    if (!std::isfinite(next) || next == a) return Found::kNone;
     double fn = 0.0;
-    bool answered = at(next, fn);
-    // A refused trial may be a gap in the values f answers (a routine's
-    // jump) with answers beyond it: looked past once, by the step doubled
-    // to the bound, before halving back toward the last answer.
-    for (double g = 2.0 * h; !answered && !lookedPast && g <= 1024.0 * h; g *= 2.0) {
-      const double far = clip(a + toward * g);
-      if (!std::isfinite(far)) break;
-      if (at(far, fn)) {
-        next = far;
-        answered = true;
-      }
-      if (far == lower || far == upper) break;
-    }
+    bool answered = At(next, fn);
+    if (!answered && !lookedPast) answered = LookPast(toward, h, next, fn);
     lookedPast = true;
     if (!answered) {
       h *= 0.5;
-      if (h < 1e-6 * step) return false;
+      if (h < 1e-6 * step) return Found::kNone;
       continue;
     }
     if (fn == 0.0) {
       root = next;
-      return true;
+      return Found::kRoot;
     }
     if ((fn < 0.0) != (fa < 0.0)) {
       b = next;
       fb = fn;
-      bracketed = true;
-    } else {
-      a = next;
-      fa = fn;
-      h *= 2.0;
+      return Found::kGoOn;
     }
+    a = next;
+    fa = fn;
+    h *= 2.0;
   }
-  if (!bracketed) return false;
-  // a and b hold f of opposite signs; ga and gb are the weights of the
-  // secant, the one kept twice in a row halved (Illinois). A bracket that
-  // two steps did not halve is halved by bisection.
-  double ga = fa, gb = fb;
-  int kept = 0;  // 1: b was kept at the last step, -1: a was
-  double widths[2] = {std::numeric_limits<double>::infinity(),
-                      std::numeric_limits<double>::infinity()};
+  return Found::kNone;
+}
+
+// A refused trial may be a gap in the values f answers (a routine's
+// jump) with answers beyond it: looked past once, by the step doubled
+// to the bound, before halving back toward the last answer.
+bool MonotoneSearch::LookPast(double toward, double h, double& next, double& fn) const {
+  for (double g = 2.0 * h; g <= 1024.0 * h; g *= 2.0) {
+    const double far = Clip(a + toward * g);
+    if (!std::isfinite(far)) break;
+    if (At(far, fn)) {
+      next = far;
+      return true;
+    }
+    if (far == lower || far == upper) break;
+  }
+  return false;
+}
+
+// Regula falsi (Illinois) within the bracket [a, b], f of opposite signs
+// at its ends, until it is 1e-12 of |u| wide (of 1 where |u| < 1) or,
+// where a jump is asked for, it closes on one.
+Found MonotoneSearch::Narrow() {
+  secant.Reset(fa, fb);
   const double firstSlope = std::fabs(fb - fa) / std::fabs(b - a);
   for (int i = 0; i < 400; ++i) {
     const double width = std::fabs(b - a);
@@ -178,99 +245,147 @@ bool MonotoneRoot(const std::function<bool(double u, double& f)>& f, double star
       *jump = true;
       break;
     }
-    double c = (a * gb - b * ga) / (gb - ga);
-    if (width > 0.5 * widths[0] || !(c > std::min(a, b) && c < std::max(a, b))) c = 0.5 * (a + b);
-    widths[0] = widths[1];
-    widths[1] = width;
+    double c = NextTrial(width);
     if (c == a || c == b) break;
     double fc = 0.0;
-    bool answered = at(c, fc);
-    // A trial f refuses inside the bracket: the nearest of the bracket's
-    // eighths either side that f answers serves in its place (a routine
-    // whose answer at a value hangs on its last trials refuses a few
-    // values inside the range it answers).
-    for (int k = 1; k < 4 && !answered; ++k)
-      for (const double side : {-1.0, 1.0}) {
-        const double d = c + side * k * width / 8.0;
-        if (d > std::min(a, b) && d < std::max(a, b) && (answered = at(d, fc))) {
-          c = d;
-          break;
-        }
-      }
-    if (!answered) {
-      // None (a routine's answer jumps there): the root lies between an end and the refused values,
-      // or across them. From the end of the lesser |f| first (the root the nearer), halving toward
-      // the refused trial until f changes its sign (a bracket, the search goes on in it) or twelve
-      // halvings have not found it: trials near the refused values' edge cost a routine the most.
-      bool resolved = false;
-      const bool aFirst = std::fabs(fa) <= std::fabs(fb);
-      double refused[2] = {c, c};  // nearest refused from a, from b
-      for (int side = 0; side < 2 && !resolved; ++side) {
-        const bool fromA = (side == 0) == aFirst;
-        double& end = fromA ? a : b;
-        double& fend = fromA ? fa : fb;
-        double& other = fromA ? b : a;
-        double& fother = fromA ? fb : fa;
-        double& r = refused[fromA ? 0 : 1];
-        for (int k = 0; k < 12 && !resolved; ++k) {
-          const double m = 0.5 * (end + r);
-          if (m == end || m == r) break;
-          double fm = 0.0;
-          if (!at(m, fm)) {
-            r = m;
-          } else if (fm == 0.0) {
-            root = m;
-            return true;
-          } else if ((fm < 0.0) != (fend < 0.0)) {
-            other = m;
-            fother = fm;
-            resolved = true;
-          } else {
-            end = m;
-            fend = fm;
-          }
-        }
-      }
-      ga = fa;
-      gb = fb;
-      kept = 0;
-      widths[0] = widths[1] = std::numeric_limits<double>::infinity();
-      if (resolved) continue;
-      // f changes its sign across the refused values: its ends are the
-      // edges of the values answered. An edge where f vanishes against the
-      // jump's size is the root (a liquid at its bubble point at the edge
-      // of a routine's jump, its answer a vapour beside another liquid
-      // past it); else a jump.
-      double fe = 0.0;
-      a = AnsweredEdge(at, a, fa, refused[0], fe);
-      fa = fe;
-      b = AnsweredEdge(at, b, fb, refused[1], fe);
-      fb = fe;
-      if (std::min(std::fabs(fa), std::fabs(fb)) <= 1e-6 * std::fabs(fb - fa)) {
-        root = std::fabs(fa) <= std::fabs(fb) ? a : b;
-        return true;
-      }
-      if (jump == nullptr) return false;
-      *jump = true;
-      break;
+    if (!At(c, fc) && !AnsweredNear(c, width, fc)) {
+      const Found found = AtGap(c);
+      if (found == Found::kGoOn) continue;
+      return found;
     }
     if (fc == 0.0) {
       root = c;
-      return true;
+      return Found::kRoot;
     }
-    if ((fc < 0.0) == (fa < 0.0)) {
-      a = c;
-      fa = ga = fc;
-      if (kept == 1) gb *= 0.5;
-      kept = 1;
+    Keep(c, fc);
+  }
+  return Close();
+}
+
+// The secant's point within the bracket, or its midpoint where the
+// secant's falls outside or two steps did not halve the bracket.
+double MonotoneSearch::NextTrial(double width) {
+  double c = (a * secant.gb - b * secant.ga) / (secant.gb - secant.ga);
+  if (width > 0.5 * secant.widths[0] || !(c > std::min(a, b) && c < std::max(a, b)))
+    c = 0.5 * (a + b);
+  secant.widths[0] = secant.widths[1];
+  secant.widths[1] = width;
+  return c;
+}
+
+// A trial f refuses inside the bracket: the nearest of the bracket's
+// eighths either side that f answers serves in its place (a routine
+// whose answer at a value hangs on its last trials refuses a few
+// values inside the range it answers).
+bool MonotoneSearch::AnsweredNear(double& c, double width, double& fc) const {
+  for (int k = 1; k < 4; ++k)
+    for (const double side : {-1.0, 1.0}) {
+      const double d = c + side * k * width / 8.0;
+      if (d > std::min(a, b) && d < std::max(a, b) && At(d, fc)) {
+        c = d;
+        return true;
+      }
+    }
+  return false;
+}
+
+// None (a routine's answer jumps there): the root lies between an end and
+// the refused values, or across them. From the end of the lesser |f| first
+// (the root the nearer), then the other, halving toward the refused trial
+// c for a bracket beside the gap, in which the search goes on; none: the
+// root is across the gap.
+Found MonotoneSearch::AtGap(double c) {
+  double refused[2] = {c, c};  // nearest refused from a, from b
+  const bool aFirst = std::fabs(fa) <= std::fabs(fb);
+  Found found = HalveTowardGap(aFirst, refused);
+  if (found == Found::kNone) found = HalveTowardGap(!aFirst, refused);
+  if (found == Found::kRoot) return found;
+  secant.Reset(fa, fb);
+  if (found == Found::kGoOn) return found;
+  return AcrossGap(refused);
+}
+
+// From one end, halving toward the refused values until f changes its
+// sign (the bracket's other end moves there) or twelve halvings have not
+// found it: trials near the refused values' edge cost a routine the most.
+// kNone where f kept its sign.
+Found MonotoneSearch::HalveTowardGap(bool fromA, double refused[2]) {
+  double& end = fromA ? a : b;
+  double& fend = fromA ? fa : fb;
+  double& other = fromA ? b : a;
+  double& fother = fromA ? fb : fa;
+  double& r = refused[fromA ? 0 : 1];
+  for (int k = 0; k < 12; ++k) {
+    const double m = 0.5 * (end + r);
+    if (m == end || m == r) break;
+    double fm = 0.0;
+    if (!At(m, fm)) {
+      r = m;
+    } else if (fm == 0.0) {
+      root = m;
+      return Found::kRoot;
+    } else if ((fm < 0.0) != (fend < 0.0)) {
+      other = m;
+      fother = fm;
+      return Found::kGoOn;
     } else {
-      b = c;
-      fb = gb = fc;
-      if (kept == -1) ga *= 0.5;
-      kept = -1;
+      end = m;
+      fend = fm;
     }
   }
-  root = std::fabs(fa) <= std::fabs(fb) ? a : b;
+  return Found::kNone;
+}
+
+// f changes its sign across the refused values: its ends are the
+// edges of the values answered. An edge where f vanishes against the
+// jump's size is the root (a liquid at its bubble point at the edge
+// of a routine's jump, its answer a vapour beside another liquid
+// past it); else a jump.
+Found MonotoneSearch::AcrossGap(const double refused[2]) {
+  const auto at = [this](double u, double& value) { return At(u, value); };
+  double fe = 0.0;
+  a = AnsweredEdge(at, a, fa, refused[0], fe);
+  fa = fe;
+  b = AnsweredEdge(at, b, fb, refused[1], fe);
+  fb = fe;
+  if (std::min(std::fabs(fa), std::fabs(fb)) <= 1e-6 * std::fabs(fb - fa)) {
+    root = std::fabs(fa) <= std::fabs(fb) ? a : b;
+    return Found::kRoot;
+  }
+  if (jump == nullptr) return Found::kNone;
+  *jump = true;
+  return Close();
+}
+
+// The trial c replaces the end where f has its sign, the other end's
+// weight halved where that end was kept twice in a row.
+void MonotoneSearch::Keep(double c, double fc) {
+  if ((fc < 0.0) == (fa < 0.0)) {
+    a = c;
+    fa = secant.ga = fc;
+    if (secant.kept == 1) secant.gb *= 0.5;
+    secant.kept = 1;
+  } else {
+    b = c;
+    fb = secant.gb = fc;
+    if (secant.kept == -1) secant.ga *= 0.5;
+    secant.kept = -1;
+  }
+}
+
+}  // namespace
+
+// From an answered start, a walk to a bracket, then its narrowing.
+bool MonotoneRoot(const std::function<bool(double u, double& f)>& f, double start, double step,
+                  bool rising, double lower, double upper, double& root, bool* jump) {
+  if (jump != nullptr) *jump = false;
+  if (!(step > 0.0) || !std::isfinite(start)) return false;
+  MonotoneSearch search(f, rising, lower, upper, jump);
+  Found found = search.Start(start, step);
+  if (found == Found::kGoOn) found = search.WalkToBracket(step);
+  if (found == Found::kGoOn) found = search.Narrow();
+  if (found == Found::kNone) return false;
+  root = search.root;
   return true;
 }
 
