@@ -500,134 +500,201 @@ bool TrialLiquid(const std::vector<double>& z, const LogActivity& lnGamma,
   return found;
 }
 
-std::vector<double> PhaseAmounts(const std::vector<double>& z,
-                                 const std::vector<std::vector<double>>& e) {
+namespace {
+
+// The feed's total where z and e can be split: e's K-like values positive
+// and finite, of z's size, and z's none negative, some positive.
+bool SplittableFeed(const std::vector<double>& z, const std::vector<std::vector<double>>& e,
+                    double& zsum) {
   const std::size_t m = e.size(), n = z.size();
-  if (m == 0) return {};
+  if (m == 0) return false;
   for (const auto& phase : e) {
-    if (phase.size() != n) return {};
+    if (phase.size() != n) return false;
     for (double v : phase)
-      if (!(v > 0.0) || !std::isfinite(v)) return {};
+      if (!(v > 0.0) || !std::isfinite(v)) return false;
   }
-  double zsum = 0.0;
+  zsum = 0.0;
   for (double zi : z) {
-    if (!(zi >= 0.0) || !std::isfinite(zi)) return {};
+    if (!(zi >= 0.0) || !std::isfinite(zi)) return false;
     zsum += zi;
   }
-  if (!(zsum > 0.0)) return {};
-  // Every buffer is sized once: the calls come from substitution loops.
-  std::vector<double> b(m, zsum / static_cast<double>(m)), s(n), g(m), d(m), trial(m), total(n), h;
-  std::vector<std::size_t> free;
-  free.reserve(m);
-  h.reserve(m * (m + 1));
-  auto sums = [&](const std::vector<double>& at, std::vector<double>& out) {
+  return zsum > 0.0;
+}
+
+// The minimisation of Q(b) over b >= 0 from equal amounts: Q's gradient,
+// Newton's step on the free phases and the search along it.
+struct AmountsWalk {
+  AmountsWalk(const std::vector<double>& z, const std::vector<std::vector<double>>& e, double zsum)
+      : z(z),
+        e(e),
+        m(e.size()),
+        n(z.size()),
+        b(m, zsum / static_cast<double>(m)),
+        s(n),
+        g(m),
+        d(m),
+        trial(m),
+        total(n) {
+    free.reserve(m);
+    h.reserve(m * (m + 1));
+  }
+
+  // out_i = sum_k at_k / e_ki.
+  void Sums(const std::vector<double>& at, std::vector<double>& out) const {
     for (std::size_t i = 0; i < n; ++i) {
       out[i] = 0.0;
       for (std::size_t k = 0; k < m; ++k) out[i] += at[k] / e[k][i];
     }
-  };
-  auto objective = [&](const std::vector<double>& at) {
-    sums(at, total);
-    double q = 0.0;
-    for (std::size_t k = 0; k < m; ++k) q += at[k];
-    for (std::size_t i = 0; i < n; ++i)
-      if (z[i] > 0.0)
-        q -= total[i] > 0.0 ? z[i] * std::log(total[i]) : std::numeric_limits<double>::infinity();
-    return q;
-  };
-  for (int iteration = 0; iteration < 200; ++iteration) {
-    sums(b, s);
-    for (std::size_t k = 0; k < m; ++k) {
-      g[k] = 1.0;
-      for (std::size_t i = 0; i < n; ++i) g[k] -= z[i] / (e[k][i] * s[i]);
-    }
-    // The phases Newton moves: those present and those that lower Q.
-    free.clear();
-    double worst = 0.0;
-    for (std::size_t k = 0; k < m; ++k)
-      if (b[k] > 0.0 || g[k] < 0.0) {
-        free.push_back(k);
-        worst = std::max(worst, std::fabs(g[k]));
-      }
-    if (worst <= 1e-14) break;
-    // Newton's step on the free phases; a phase at 0 that it would move
-    // below 0 stays there, and the step is taken anew without it.
-    auto newton = [&] {
-      const std::size_t f = free.size(), w = f + 1;
-      // The augmented matrix by rows: entry (a, c) at a w + c.
-      h.assign(f * w, 0.0);
-      const auto at = [&](std::size_t a, std::size_t c) -> double& { return h[a * w + c]; };
-      double scale = 0.0;
-      for (std::size_t a = 0; a < f; ++a) {
-        for (std::size_t c = 0; c < f; ++c)
-          for (std::size_t i = 0; i < n; ++i)
-            at(a, c) += z[i] / (e[free[a]][i] * e[free[c]][i] * s[i] * s[i]);
-        at(a, f) = -g[free[a]];
-        scale = std::max(scale, at(a, a));
-      }
-      // Alike phases make the matrix singular: a little on its diagonal.
-      for (std::size_t a = 0; a < f; ++a) at(a, a) += 1e-12 * scale;
-      for (std::size_t col = 0; col < f; ++col) {
-        std::size_t pivot = col;
-        for (std::size_t r = col + 1; r < f; ++r)
-          if (std::fabs(at(r, col)) > std::fabs(at(pivot, col))) pivot = r;
-        if (pivot != col)
-          std::swap_ranges(h.begin() + static_cast<std::ptrdiff_t>(col * w),
-                           h.begin() + static_cast<std::ptrdiff_t>(col * w + w),
-                           h.begin() + static_cast<std::ptrdiff_t>(pivot * w));
-        if (!(std::fabs(at(col, col)) > 0.0)) return false;
-        for (std::size_t r = col + 1; r < f; ++r) {
-          const double factor = at(r, col) / at(col, col);
-          for (std::size_t c = col; c <= f; ++c) at(r, c) -= factor * at(col, c);
-        }
-      }
-      std::fill(d.begin(), d.end(), 0.0);
-      for (std::size_t a = f; a-- > 0;) {
-        double v = at(a, f);
-        for (std::size_t c = a + 1; c < f; ++c) v -= at(a, c) * d[free[c]];
-        d[free[a]] = v / at(a, a);
-      }
-      return true;
-    };
-    bool solved = false;
-    while (!free.empty() && !solved) {
-      if (!newton()) return {};
-      solved = true;
-      for (std::size_t a = 0; a < free.size() && solved; ++a)
-        if (b[free[a]] == 0.0 && d[free[a]] < 0.0) {
-          free.erase(free.begin() + static_cast<std::ptrdiff_t>(a));
-          solved = false;
-        }
-    }
-    if (free.empty()) break;
-    // The longest step that keeps every amount at or above 0, shortened
-    // until Q falls.
-    double longest = 1.0, slope = 0.0;
-    std::size_t stop = m;
-    for (std::size_t k = 0; k < m; ++k) {
-      slope += g[k] * d[k];
-      if (d[k] < 0.0 && b[k] + d[k] < 0.0 && b[k] / -d[k] < longest) {
-        longest = b[k] / -d[k];
-        stop = k;
-      }
-    }
-    if (!(slope < 0.0)) break;
-    const double q = objective(b);
-    double t = longest;
-    bool moved = false;
-    for (int halving = 0; halving < 60 && !moved; ++halving) {
-      for (std::size_t k = 0; k < m; ++k) trial[k] = std::max(0.0, b[k] + t * d[k]);
-      if (t == longest && stop < m) trial[stop] = 0.0;
-      const double qt = objective(trial);
-      moved = qt <= q + 1e-4 * t * slope;
-      if (!moved) t *= 0.5;
-    }
-    if (!moved) break;
-    b.swap(trial);
   }
-  for (double v : b)
+  double Objective(const std::vector<double>& at);
+  void Gradient();
+  double FreePhases();
+  bool Newton();
+  bool StepWithinBounds();
+  bool LowerQ();
+
+  const std::vector<double>& z;
+  const std::vector<std::vector<double>>& e;
+  const std::size_t m, n;
+  // Every buffer is sized once: the calls come from substitution loops.
+  std::vector<double> b, s, g, d, trial, total, h;
+  std::vector<std::size_t> free;
+};
+
+double AmountsWalk::Objective(const std::vector<double>& at) {
+  Sums(at, total);
+  double q = 0.0;
+  for (std::size_t k = 0; k < m; ++k) q += at[k];
+  for (std::size_t i = 0; i < n; ++i)
+    if (z[i] > 0.0)
+      q -= total[i] > 0.0 ? z[i] * std::log(total[i]) : std::numeric_limits<double>::infinity();
+  return q;
+}
+
+// Q's gradient at b: g_k = 1 - sum_i z_i / (e_ki s_i), s = Sums(b).
+void AmountsWalk::Gradient() {
+  Sums(b, s);
+  for (std::size_t k = 0; k < m; ++k) {
+    g[k] = 1.0;
+    for (std::size_t i = 0; i < n; ++i) g[k] -= z[i] / (e[k][i] * s[i]);
+  }
+}
+
+// The phases Newton moves: those present and those that lower Q. Returns
+// the largest |g| among them.
+double AmountsWalk::FreePhases() {
+  free.clear();
+  double worst = 0.0;
+  for (std::size_t k = 0; k < m; ++k)
+    if (b[k] > 0.0 || g[k] < 0.0) {
+      free.push_back(k);
+      worst = std::max(worst, std::fabs(g[k]));
+    }
+  return worst;
+}
+
+// Newton's step d on the free phases (0 on the others), by Gaussian
+// elimination with partial pivoting: false where the matrix is singular.
+bool AmountsWalk::Newton() {
+  const std::size_t f = free.size(), w = f + 1;
+  // The augmented matrix by rows: entry (a, c) at a w + c.
+  h.assign(f * w, 0.0);
+  const auto at = [&](std::size_t a, std::size_t c) -> double& { return h[a * w + c]; };
+  double scale = 0.0;
+  for (std::size_t a = 0; a < f; ++a) {
+    for (std::size_t c = 0; c < f; ++c)
+      for (std::size_t i = 0; i < n; ++i)
+        at(a, c) += z[i] / (e[free[a]][i] * e[free[c]][i] * s[i] * s[i]);
+    at(a, f) = -g[free[a]];
+    scale = std::max(scale, at(a, a));
+  }
+  // Alike phases make the matrix singular: a little on its diagonal.
+  for (std::size_t a = 0; a < f; ++a) at(a, a) += 1e-12 * scale;
+  for (std::size_t col = 0; col < f; ++col) {
+    std::size_t pivot = col;
+    for (std::size_t r = col + 1; r < f; ++r)
+      if (std::fabs(at(r, col)) > std::fabs(at(pivot, col))) pivot = r;
+    if (pivot != col)
+      std::swap_ranges(h.begin() + static_cast<std::ptrdiff_t>(col * w),
+                       h.begin() + static_cast<std::ptrdiff_t>(col * w + w),
+                       h.begin() + static_cast<std::ptrdiff_t>(pivot * w));
+    if (!(std::fabs(at(col, col)) > 0.0)) return false;
+    for (std::size_t r = col + 1; r < f; ++r) {
+      const double factor = at(r, col) / at(col, col);
+      for (std::size_t c = col; c <= f; ++c) at(r, c) -= factor * at(col, c);
+    }
+  }
+  std::fill(d.begin(), d.end(), 0.0);
+  for (std::size_t a = f; a-- > 0;) {
+    double v = at(a, f);
+    for (std::size_t c = a + 1; c < f; ++c) v -= at(a, c) * d[free[c]];
+    d[free[a]] = v / at(a, a);
+  }
+  return true;
+}
+
+// Newton's step on the free phases; a phase at 0 that it would move
+// below 0 stays there, and the step is taken anew without it. False
+// where a step cannot be taken.
+bool AmountsWalk::StepWithinBounds() {
+  bool solved = false;
+  while (!free.empty() && !solved) {
+    if (!Newton()) return false;
+    solved = true;
+    for (std::size_t a = 0; a < free.size() && solved; ++a)
+      if (b[free[a]] == 0.0 && d[free[a]] < 0.0) {
+        free.erase(free.begin() + static_cast<std::ptrdiff_t>(a));
+        solved = false;
+      }
+  }
+  return true;
+}
+
+// The longest step that keeps every amount at or above 0, shortened
+// until Q falls: b moves there. False where Q does not fall along d.
+bool AmountsWalk::LowerQ() {
+  double longest = 1.0, slope = 0.0;
+  std::size_t stop = m;
+  for (std::size_t k = 0; k < m; ++k) {
+    slope += g[k] * d[k];
+    if (d[k] < 0.0 && b[k] + d[k] < 0.0 && b[k] / -d[k] < longest) {
+      longest = b[k] / -d[k];
+      stop = k;
+    }
+  }
+  if (!(slope < 0.0)) return false;
+  const double q = Objective(b);
+  double t = longest;
+  bool moved = false;
+  for (int halving = 0; halving < 60 && !moved; ++halving) {
+    for (std::size_t k = 0; k < m; ++k) trial[k] = std::max(0.0, b[k] + t * d[k]);
+    if (t == longest && stop < m) trial[stop] = 0.0;
+    const double qt = Objective(trial);
+    moved = qt <= q + 1e-4 * t * slope;
+    if (!moved) t *= 0.5;
+  }
+  if (!moved) return false;
+  b.swap(trial);
+  return true;
+}
+
+}  // namespace
+
+std::vector<double> PhaseAmounts(const std::vector<double>& z,
+                                 const std::vector<std::vector<double>>& e) {
+  double zsum = 0.0;
+  if (!SplittableFeed(z, e, zsum)) return {};
+  AmountsWalk walk(z, e, zsum);
+  for (int iteration = 0; iteration < 200; ++iteration) {
+    walk.Gradient();
+    if (walk.FreePhases() <= 1e-14) break;
+    if (!walk.StepWithinBounds()) return {};
+    if (walk.free.empty()) break;
+    if (!walk.LowerQ()) break;
+  }
+  for (double v : walk.b)
     if (!std::isfinite(v)) return {};
-  return b;
+  return walk.b;
 }
 
 bool PhaseFractionsFit(const std::vector<std::vector<double>>& c, const double sums[3],
