@@ -697,72 +697,106 @@ std::vector<double> PhaseAmounts(const std::vector<double>& z,
   return walk.b;
 }
 
-bool PhaseFractionsFit(const std::vector<std::vector<double>>& c, const double sums[3],
-                       const std::vector<double>& z, double f[3]) {
-  const int count = static_cast<int>(c.size());
-  const std::size_t nc = z.size();
-  // Present: a phase whose fractions sum to 1 (within 1e-9), or the
-  // fullest when none does.
-  bool present[3] = {false, false, false};
+namespace {
+
+// Present: a phase whose fractions sum to 1 (within 1e-9), or the
+// fullest when none does.
+void PresentPhases(int count, const double sums[3], bool present[3]) {
   int full = 0;
   for (int k = 0; k < count; ++k) {
     present[k] = sums[k] >= 1.0 - 1e-9;
     if (sums[k] > sums[full]) full = k;
   }
   if (!present[0] && !present[1] && !present[2]) present[full] = true;
+}
+
+// A set of phases: the first m of `in`, indices into c.
+struct PhaseSet {
+  int in[3] = {0, 0, 0};
+  int m = 0;
+};
+
+// The phases of `mask` (bit k phase k): false where one is absent.
+bool PresentSet(int mask, int count, const bool present[3], PhaseSet& set) {
+  bool subset = true;
+  for (int k = 0; k < count; ++k)
+    if (mask & (1 << k)) {
+      subset = subset && present[k];
+      set.in[set.m++] = k;
+    }
+  return subset;
+}
+
+// The set's fractions t, summing to 1, that meet z best in least squares:
+// false where they are not fixed (the normal equations singular), not
+// finite or one is negative.
+bool FitSet(const std::vector<std::vector<double>>& c, const std::vector<double>& z,
+            const PhaseSet& set, double t[3]) {
+  const int m = set.m;
+  const int* in = set.in;
+  const std::vector<double>& last = c[static_cast<std::size_t>(in[m - 1])];
+  if (m == 1) {
+    t[0] = 1.0;
+  } else {
+    // f_last = 1 - the others: minimise |r - sum_j t_j d_j|^2 with
+    // d_j = c_j - c_last, r = z - c_last.
+    double a[2][2] = {{0.0, 0.0}, {0.0, 0.0}}, b[2] = {0.0, 0.0};
+    for (std::size_t i = 0; i < z.size(); ++i) {
+      double d[2];
+      for (int j = 0; j < m - 1; ++j) d[j] = c[static_cast<std::size_t>(in[j])][i] - last[i];
+      for (int j = 0; j < m - 1; ++j) {
+        b[j] += d[j] * (z[i] - last[i]);
+        for (int l = 0; l < m - 1; ++l) a[j][l] += d[j] * d[l];
+      }
+    }
+    if (m == 2) {
+      if (!(a[0][0] > 0.0)) return false;
+      t[0] = b[0] / a[0][0];
+    } else {
+      const double det = a[0][0] * a[1][1] - a[0][1] * a[1][0];
+      if (!(std::fabs(det) > 0.0)) return false;
+      t[0] = (b[0] * a[1][1] - b[1] * a[0][1]) / det;
+      t[1] = (a[0][0] * b[1] - a[1][0] * b[0]) / det;
+    }
+    double rest = 1.0;
+    for (int j = 0; j < m - 1; ++j) rest -= t[j];
+    t[m - 1] = rest;
+  }
+  bool feasible = true;
+  for (int j = 0; j < m; ++j) feasible = feasible && std::isfinite(t[j]) && t[j] >= 0.0;
+  return feasible;
+}
+
+// |z - sum_j t_j c_j|^2 over the set's phases.
+double FitError(const std::vector<std::vector<double>>& c, const std::vector<double>& z,
+                const PhaseSet& set, const double t[3]) {
+  double error = 0.0;
+  for (std::size_t i = 0; i < z.size(); ++i) {
+    double r = z[i];
+    for (int j = 0; j < set.m; ++j) r -= t[j] * c[static_cast<std::size_t>(set.in[j])][i];
+    error += r * r;
+  }
+  return error;
+}
+
+}  // namespace
+
+bool PhaseFractionsFit(const std::vector<std::vector<double>>& c, const double sums[3],
+                       const std::vector<double>& z, double f[3]) {
+  const int count = static_cast<int>(c.size());
+  bool present[3] = {false, false, false};
+  PresentPhases(count, sums, present);
   // Every non-empty subset of the present phases; the best feasible fit.
   double best = std::numeric_limits<double>::infinity();
   for (int mask = 1; mask < (1 << count); ++mask) {
-    int in[3], m = 0;
-    bool subset = true;
-    for (int k = 0; k < count; ++k)
-      if (mask & (1 << k)) {
-        subset = subset && present[k];
-        in[m++] = k;
-      }
-    if (!subset) continue;
+    PhaseSet set;
     double t[3] = {0.0, 0.0, 0.0};
-    const std::vector<double>& last = c[static_cast<std::size_t>(in[m - 1])];
-    if (m == 1) {
-      t[0] = 1.0;
-    } else {
-      // f_last = 1 - the others: minimise |r - sum_j t_j d_j|^2 with
-      // d_j = c_j - c_last, r = z - c_last.
-      double a[2][2] = {{0.0, 0.0}, {0.0, 0.0}}, b[2] = {0.0, 0.0};
-      for (std::size_t i = 0; i < nc; ++i) {
-        double d[2];
-        for (int j = 0; j < m - 1; ++j) d[j] = c[static_cast<std::size_t>(in[j])][i] - last[i];
-        for (int j = 0; j < m - 1; ++j) {
-          b[j] += d[j] * (z[i] - last[i]);
-          for (int l = 0; l < m - 1; ++l) a[j][l] += d[j] * d[l];
-        }
-      }
-      if (m == 2) {
-        if (!(a[0][0] > 0.0)) continue;
-        t[0] = b[0] / a[0][0];
-      } else {
-        const double det = a[0][0] * a[1][1] - a[0][1] * a[1][0];
-        if (!(std::fabs(det) > 0.0)) continue;
-        t[0] = (b[0] * a[1][1] - b[1] * a[0][1]) / det;
-        t[1] = (a[0][0] * b[1] - a[1][0] * b[0]) / det;
-      }
-      double rest = 1.0;
-      for (int j = 0; j < m - 1; ++j) rest -= t[j];
-      t[m - 1] = rest;
-    }
-    bool feasible = true;
-    for (int j = 0; j < m; ++j) feasible = feasible && std::isfinite(t[j]) && t[j] >= 0.0;
-    if (!feasible) continue;
-    double error = 0.0;
-    for (std::size_t i = 0; i < nc; ++i) {
-      double r = z[i];
-      for (int j = 0; j < m; ++j) r -= t[j] * c[static_cast<std::size_t>(in[j])][i];
-      error += r * r;
-    }
+    if (!PresentSet(mask, count, present, set) || !FitSet(c, z, set, t)) continue;
+    const double error = FitError(c, z, set, t);
     if (error < best) {
       best = error;
       for (int k = 0; k < 3; ++k) f[k] = 0.0;
-      for (int j = 0; j < m; ++j) f[in[j]] = t[j];
+      for (int j = 0; j < set.m; ++j) f[set.in[j]] = t[j];
     }
   }
   return best < std::numeric_limits<double>::infinity();
