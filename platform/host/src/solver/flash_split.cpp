@@ -98,76 +98,143 @@ bool RegionEdge(const std::function<bool(double u)>& beyond, double root, double
   return bracketed;
 }
 
-bool MonotoneRoot(const std::function<bool(double u, double& f)>& f, double start, double step,
-                  bool rising, double lower, double upper, double& root, bool* jump) {
-  if (jump != nullptr) *jump = false;
-  auto clip = [&](double u) { return lower <= upper ? std::min(std::max(u, lower), upper) : u; };
-  auto at = [&](double u, double& value) { return f(u, value) && !std::isnan(value); };
-  if (!(step > 0.0) || !std::isfinite(start)) return false;
-  double a = clip(start), fa = 0.0;
-  // A start f cannot be evaluated at (beyond a routine's range): the
-  // nearest value either side, `step` away and doubled, that it can.
-  bool answered = at(a, fa);
+namespace {
+
+using Answers = std::function<bool(double u, double& f)>;
+
+// How a step of the monotone search ends: the search goes on, has its
+// root, finds none, or has closed its bracket (on a root or a jump), the
+// root then the end of the lesser |f|.
+enum class Found { kGoOn, kRoot, kNone, kClosed };
+
+// The secant's weights of the narrowing, the one kept twice in a row
+// halved (Illinois), and the bracket's last two widths: a bracket that two
+// steps did not halve is halved by bisection.
+struct Secant {
+  void Reset(double fa, double fb) {
+    ga = fa;
+    gb = fb;
+    kept = 0;
+    widths[0] = widths[1] = std::numeric_limits<double>::infinity();
+  }
+  double ga = 0.0, gb = 0.0;
+  int kept = 0;  // 1: b was kept at the last step, -1: a was
+  double widths[2] = {std::numeric_limits<double>::infinity(),
+                      std::numeric_limits<double>::infinity()};
+};
+
+// A search for the root of a monotone f: a walk from the start to a
+// bracket [a, b] where f changes its sign, then its narrowing.
+class MonotoneSearch {
+ public:
+  MonotoneSearch(const Answers& f, bool rising, double lower, double upper, bool* jump)
+      : f(f), rising(rising), lower(lower), upper(upper), jump(jump) {}
+
+  Found Start(double start, double step);
+  Found WalkToBracket(double step);
+  Found Narrow();
+
+  double root = 0.0;
+
+ private:
+  double Clip(double u) const { return lower <= upper ? std::min(std::max(u, lower), upper) : u; }
+  bool At(double u, double& value) const { return f(u, value) && !std::isnan(value); }
+  bool LookPast(double toward, double h, double& next, double& fn) const;
+  double NextTrial(double width);
+  bool AnsweredNear(double& c, double width, double& fc) const;
+  Found AtGap(double c);
+  Found HalveTowardGap(bool fromA, double refused[2]);
+  Found AcrossGap(const double refused[2]);
+  void Keep(double c, double fc);
+  Found Close() {
+    root = std::fabs(fa) <= std::fabs(fb) ? a : b;
+    return Found::kClosed;
+  }
+
+  const Answers& f;
+  const bool rising;
+  const double lower, upper;
+  bool* const jump;
+  double a = 0.0, fa = 0.0, b = 0.0, fb = 0.0;
+  Secant secant;
+};
+
+// A start f cannot be evaluated at (beyond a routine's range): the
+// nearest value either side, `step` away and doubled, that it can.
+Found MonotoneSearch::Start(double start, double step) {
+  a = Clip(start);
+  bool answered = At(a, fa);
   for (double h = step; !answered && h <= 1024.0 * step; h *= 2.0)
     for (const double side : {-1.0, 1.0})
-      if (!answered && clip(start + side * h) != a && at(clip(start + side * h), fa)) {
-        a = clip(start + side * h);
+      if (!answered && Clip(start + side * h) != a && At(Clip(start + side * h), fa)) {
+        a = Clip(start + side * h);
         answered = true;
       }
-  if (!answered) return false;
+  if (!answered) return Found::kNone;
   if (fa == 0.0) {
     root = a;
-    return true;
+    return Found::kRoot;
   }
-  // Outward from the start, toward the side where f changes its sign.
+  return Found::kGoOn;
+}
+
+// Outward from the start, toward the side where f changes its sign, by
+// steps doubled while f keeps its sign and halved back after a refusal.
+Found MonotoneSearch::WalkToBracket(double step) {
   const double toward = (fa < 0.0) == rising ? 1.0 : -1.0;
-  double b = a, fb = fa, h = step;
-  bool bracketed = false, lookedPast = false;
-  for (int i = 0; i < 200 && !bracketed; ++i) {
-    double next = clip(a + toward * h);
-    if (!std::isfinite(next) || next == a) return false;
+  b = a;
+  fb = fa;
+  double h = step;
+  bool lookedPast = false;
+  for (int i = 0; i < 200; ++i) {
+    double next = Clip(a + toward * h);
+    if (!std::isfinite(next) || next == a) return Found::kNone;
     double fn = 0.0;
-    bool answered = at(next, fn);
-    // A refused trial may be a gap in the values f answers (a routine's
-    // jump) with answers beyond it: looked past once, by the step doubled
-    // to the bound, before halving back toward the last answer.
-    for (double g = 2.0 * h; !answered && !lookedPast && g <= 1024.0 * h; g *= 2.0) {
-      const double far = clip(a + toward * g);
-      if (!std::isfinite(far)) break;
-      if (at(far, fn)) {
-        next = far;
-        answered = true;
-      }
-      if (far == lower || far == upper) break;
-    }
+    bool answered = At(next, fn);
+    if (!answered && !lookedPast) answered = LookPast(toward, h, next, fn);
     lookedPast = true;
     if (!answered) {
       h *= 0.5;
-      if (h < 1e-6 * step) return false;
+      if (h < 1e-6 * step) return Found::kNone;
       continue;
     }
     if (fn == 0.0) {
       root = next;
-      return true;
+      return Found::kRoot;
     }
     if ((fn < 0.0) != (fa < 0.0)) {
       b = next;
       fb = fn;
-      bracketed = true;
-    } else {
-      a = next;
-      fa = fn;
-      h *= 2.0;
+      return Found::kGoOn;
     }
+    a = next;
+    fa = fn;
+    h *= 2.0;
   }
-  if (!bracketed) return false;
-  // a and b hold f of opposite signs; ga and gb are the weights of the
-  // secant, the one kept twice in a row halved (Illinois). A bracket that
-  // two steps did not halve is halved by bisection.
-  double ga = fa, gb = fb;
-  int kept = 0;  // 1: b was kept at the last step, -1: a was
-  double widths[2] = {std::numeric_limits<double>::infinity(),
-                      std::numeric_limits<double>::infinity()};
+  return Found::kNone;
+}
+
+// A refused trial may be a gap in the values f answers (a routine's
+// jump) with answers beyond it: looked past once, by the step doubled
+// to the bound, before halving back toward the last answer.
+bool MonotoneSearch::LookPast(double toward, double h, double& next, double& fn) const {
+  for (double g = 2.0 * h; g <= 1024.0 * h; g *= 2.0) {
+    const double far = Clip(a + toward * g);
+    if (!std::isfinite(far)) break;
+    if (At(far, fn)) {
+      next = far;
+      return true;
+    }
+    if (far == lower || far == upper) break;
+  }
+  return false;
+}
+
+// Regula falsi (Illinois) within the bracket [a, b], f of opposite signs
+// at its ends, until it is 1e-12 of |u| wide (of 1 where |u| < 1) or,
+// where a jump is asked for, it closes on one.
+Found MonotoneSearch::Narrow() {
+  secant.Reset(fa, fb);
   const double firstSlope = std::fabs(fb - fa) / std::fabs(b - a);
   for (int i = 0; i < 400; ++i) {
     const double width = std::fabs(b - a);
@@ -178,99 +245,147 @@ bool MonotoneRoot(const std::function<bool(double u, double& f)>& f, double star
       *jump = true;
       break;
     }
-    double c = (a * gb - b * ga) / (gb - ga);
-    if (width > 0.5 * widths[0] || !(c > std::min(a, b) && c < std::max(a, b))) c = 0.5 * (a + b);
-    widths[0] = widths[1];
-    widths[1] = width;
+    double c = NextTrial(width);
     if (c == a || c == b) break;
     double fc = 0.0;
-    bool answered = at(c, fc);
-    // A trial f refuses inside the bracket: the nearest of the bracket's
-    // eighths either side that f answers serves in its place (a routine
-    // whose answer at a value hangs on its last trials refuses a few
-    // values inside the range it answers).
-    for (int k = 1; k < 4 && !answered; ++k)
-      for (const double side : {-1.0, 1.0}) {
-        const double d = c + side * k * width / 8.0;
-        if (d > std::min(a, b) && d < std::max(a, b) && (answered = at(d, fc))) {
-          c = d;
-          break;
-        }
-      }
-    if (!answered) {
-      // None (a routine's answer jumps there): the root lies between an end and the refused values,
-      // or across them. From the end of the lesser |f| first (the root the nearer), halving toward
-      // the refused trial until f changes its sign (a bracket, the search goes on in it) or twelve
-      // halvings have not found it: trials near the refused values' edge cost a routine the most.
-      bool resolved = false;
-      const bool aFirst = std::fabs(fa) <= std::fabs(fb);
-      double refused[2] = {c, c};  // nearest refused from a, from b
-      for (int side = 0; side < 2 && !resolved; ++side) {
-        const bool fromA = (side == 0) == aFirst;
-        double& end = fromA ? a : b;
-        double& fend = fromA ? fa : fb;
-        double& other = fromA ? b : a;
-        double& fother = fromA ? fb : fa;
-        double& r = refused[fromA ? 0 : 1];
-        for (int k = 0; k < 12 && !resolved; ++k) {
-          const double m = 0.5 * (end + r);
-          if (m == end || m == r) break;
-          double fm = 0.0;
-          if (!at(m, fm)) {
-            r = m;
-          } else if (fm == 0.0) {
-            root = m;
-            return true;
-          } else if ((fm < 0.0) != (fend < 0.0)) {
-            other = m;
-            fother = fm;
-            resolved = true;
-          } else {
-            end = m;
-            fend = fm;
-          }
-        }
-      }
-      ga = fa;
-      gb = fb;
-      kept = 0;
-      widths[0] = widths[1] = std::numeric_limits<double>::infinity();
-      if (resolved) continue;
-      // f changes its sign across the refused values: its ends are the
-      // edges of the values answered. An edge where f vanishes against the
-      // jump's size is the root (a liquid at its bubble point at the edge
-      // of a routine's jump, its answer a vapour beside another liquid
-      // past it); else a jump.
-      double fe = 0.0;
-      a = AnsweredEdge(at, a, fa, refused[0], fe);
-      fa = fe;
-      b = AnsweredEdge(at, b, fb, refused[1], fe);
-      fb = fe;
-      if (std::min(std::fabs(fa), std::fabs(fb)) <= 1e-6 * std::fabs(fb - fa)) {
-        root = std::fabs(fa) <= std::fabs(fb) ? a : b;
-        return true;
-      }
-      if (jump == nullptr) return false;
-      *jump = true;
-      break;
+    if (!At(c, fc) && !AnsweredNear(c, width, fc)) {
+      const Found found = AtGap(c);
+      if (found == Found::kGoOn) continue;
+      return found;
     }
     if (fc == 0.0) {
       root = c;
-      return true;
+      return Found::kRoot;
     }
-    if ((fc < 0.0) == (fa < 0.0)) {
-      a = c;
-      fa = ga = fc;
-      if (kept == 1) gb *= 0.5;
-      kept = 1;
+    Keep(c, fc);
+  }
+  return Close();
+}
+
+// The secant's point within the bracket, or its midpoint where the
+// secant's falls outside or two steps did not halve the bracket.
+double MonotoneSearch::NextTrial(double width) {
+  double c = (a * secant.gb - b * secant.ga) / (secant.gb - secant.ga);
+  if (width > 0.5 * secant.widths[0] || !(c > std::min(a, b) && c < std::max(a, b)))
+    c = 0.5 * (a + b);
+  secant.widths[0] = secant.widths[1];
+  secant.widths[1] = width;
+  return c;
+}
+
+// A trial f refuses inside the bracket: the nearest of the bracket's
+// eighths either side that f answers serves in its place (a routine
+// whose answer at a value hangs on its last trials refuses a few
+// values inside the range it answers).
+bool MonotoneSearch::AnsweredNear(double& c, double width, double& fc) const {
+  for (int k = 1; k < 4; ++k)
+    for (const double side : {-1.0, 1.0}) {
+      const double d = c + side * k * width / 8.0;
+      if (d > std::min(a, b) && d < std::max(a, b) && At(d, fc)) {
+        c = d;
+        return true;
+      }
+    }
+  return false;
+}
+
+// None (a routine's answer jumps there): the root lies between an end and
+// the refused values, or across them. From the end of the lesser |f| first
+// (the root the nearer), then the other, halving toward the refused trial
+// c for a bracket beside the gap, in which the search goes on; none: the
+// root is across the gap.
+Found MonotoneSearch::AtGap(double c) {
+  double refused[2] = {c, c};  // nearest refused from a, from b
+  const bool aFirst = std::fabs(fa) <= std::fabs(fb);
+  Found found = HalveTowardGap(aFirst, refused);
+  if (found == Found::kNone) found = HalveTowardGap(!aFirst, refused);
+  if (found == Found::kRoot) return found;
+  secant.Reset(fa, fb);
+  if (found == Found::kGoOn) return found;
+  return AcrossGap(refused);
+}
+
+// From one end, halving toward the refused values until f changes its
+// sign (the bracket's other end moves there) or twelve halvings have not
+// found it: trials near the refused values' edge cost a routine the most.
+// kNone where f kept its sign.
+Found MonotoneSearch::HalveTowardGap(bool fromA, double refused[2]) {
+  double& end = fromA ? a : b;
+  double& fend = fromA ? fa : fb;
+  double& other = fromA ? b : a;
+  double& fother = fromA ? fb : fa;
+  double& r = refused[fromA ? 0 : 1];
+  for (int k = 0; k < 12; ++k) {
+    const double m = 0.5 * (end + r);
+    if (m == end || m == r) break;
+    double fm = 0.0;
+    if (!At(m, fm)) {
+      r = m;
+    } else if (fm == 0.0) {
+      root = m;
+      return Found::kRoot;
+    } else if ((fm < 0.0) != (fend < 0.0)) {
+      other = m;
+      fother = fm;
+      return Found::kGoOn;
     } else {
-      b = c;
-      fb = gb = fc;
-      if (kept == -1) ga *= 0.5;
-      kept = -1;
+      end = m;
+      fend = fm;
     }
   }
-  root = std::fabs(fa) <= std::fabs(fb) ? a : b;
+  return Found::kNone;
+}
+
+// f changes its sign across the refused values: its ends are the
+// edges of the values answered. An edge where f vanishes against the
+// jump's size is the root (a liquid at its bubble point at the edge
+// of a routine's jump, its answer a vapour beside another liquid
+// past it); else a jump.
+Found MonotoneSearch::AcrossGap(const double refused[2]) {
+  const auto at = [this](double u, double& value) { return At(u, value); };
+  double fe = 0.0;
+  a = AnsweredEdge(at, a, fa, refused[0], fe);
+  fa = fe;
+  b = AnsweredEdge(at, b, fb, refused[1], fe);
+  fb = fe;
+  if (std::min(std::fabs(fa), std::fabs(fb)) <= 1e-6 * std::fabs(fb - fa)) {
+    root = std::fabs(fa) <= std::fabs(fb) ? a : b;
+    return Found::kRoot;
+  }
+  if (jump == nullptr) return Found::kNone;
+  *jump = true;
+  return Close();
+}
+
+// The trial c replaces the end where f has its sign, the other end's
+// weight halved where that end was kept twice in a row.
+void MonotoneSearch::Keep(double c, double fc) {
+  if ((fc < 0.0) == (fa < 0.0)) {
+    a = c;
+    fa = secant.ga = fc;
+    if (secant.kept == 1) secant.gb *= 0.5;
+    secant.kept = 1;
+  } else {
+    b = c;
+    fb = secant.gb = fc;
+    if (secant.kept == -1) secant.ga *= 0.5;
+    secant.kept = -1;
+  }
+}
+
+}  // namespace
+
+// From an answered start, a walk to a bracket, then its narrowing.
+bool MonotoneRoot(const std::function<bool(double u, double& f)>& f, double start, double step,
+                  bool rising, double lower, double upper, double& root, bool* jump) {
+  if (jump != nullptr) *jump = false;
+  if (!(step > 0.0) || !std::isfinite(start)) return false;
+  MonotoneSearch search(f, rising, lower, upper, jump);
+  Found found = search.Start(start, step);
+  if (found == Found::kGoOn) found = search.WalkToBracket(step);
+  if (found == Found::kGoOn) found = search.Narrow();
+  if (found == Found::kNone) return false;
+  root = search.root;
   return true;
 }
 
@@ -385,202 +500,303 @@ bool TrialLiquid(const std::vector<double>& z, const LogActivity& lnGamma,
   return found;
 }
 
-std::vector<double> PhaseAmounts(const std::vector<double>& z,
-                                 const std::vector<std::vector<double>>& e) {
+namespace {
+
+// The feed's total where z and e can be split: e's K-like values positive
+// and finite, of z's size, and z's none negative, some positive.
+bool SplittableFeed(const std::vector<double>& z, const std::vector<std::vector<double>>& e,
+                    double& zsum) {
   const std::size_t m = e.size(), n = z.size();
-  if (m == 0) return {};
+  if (m == 0) return false;
   for (const auto& phase : e) {
-    if (phase.size() != n) return {};
+    if (phase.size() != n) return false;
     for (double v : phase)
-      if (!(v > 0.0) || !std::isfinite(v)) return {};
+      if (!(v > 0.0) || !std::isfinite(v)) return false;
   }
-  double zsum = 0.0;
+  zsum = 0.0;
   for (double zi : z) {
-    if (!(zi >= 0.0) || !std::isfinite(zi)) return {};
+    if (!(zi >= 0.0) || !std::isfinite(zi)) return false;
     zsum += zi;
   }
-  if (!(zsum > 0.0)) return {};
-  // Every buffer is sized once: the calls come from substitution loops.
-  std::vector<double> b(m, zsum / static_cast<double>(m)), s(n), g(m), d(m), trial(m), total(n), h;
-  std::vector<std::size_t> free;
-  free.reserve(m);
-  h.reserve(m * (m + 1));
-  auto sums = [&](const std::vector<double>& at, std::vector<double>& out) {
+  return zsum > 0.0;
+}
+
+// The minimisation of Q(b) over b >= 0 from equal amounts: Q's gradient,
+// Newton's step on the free phases and the search along it.
+struct AmountsWalk {
+  AmountsWalk(const std::vector<double>& z, const std::vector<std::vector<double>>& e, double zsum)
+      : z(z),
+        e(e),
+        m(e.size()),
+        n(z.size()),
+        b(m, zsum / static_cast<double>(m)),
+        s(n),
+        g(m),
+        d(m),
+        trial(m),
+        total(n) {
+    free.reserve(m);
+    h.reserve(m * (m + 1));
+  }
+
+  // out_i = sum_k at_k / e_ki.
+  void Sums(const std::vector<double>& at, std::vector<double>& out) const {
     for (std::size_t i = 0; i < n; ++i) {
       out[i] = 0.0;
       for (std::size_t k = 0; k < m; ++k) out[i] += at[k] / e[k][i];
     }
-  };
-  auto objective = [&](const std::vector<double>& at) {
-    sums(at, total);
-    double q = 0.0;
-    for (std::size_t k = 0; k < m; ++k) q += at[k];
-    for (std::size_t i = 0; i < n; ++i)
-      if (z[i] > 0.0)
-        q -= total[i] > 0.0 ? z[i] * std::log(total[i]) : std::numeric_limits<double>::infinity();
-    return q;
-  };
-  for (int iteration = 0; iteration < 200; ++iteration) {
-    sums(b, s);
-    for (std::size_t k = 0; k < m; ++k) {
-      g[k] = 1.0;
-      for (std::size_t i = 0; i < n; ++i) g[k] -= z[i] / (e[k][i] * s[i]);
-    }
-    // The phases Newton moves: those present and those that lower Q.
-    free.clear();
-    double worst = 0.0;
-    for (std::size_t k = 0; k < m; ++k)
-      if (b[k] > 0.0 || g[k] < 0.0) {
-        free.push_back(k);
-        worst = std::max(worst, std::fabs(g[k]));
-      }
-    if (worst <= 1e-14) break;
-    // Newton's step on the free phases; a phase at 0 that it would move
-    // below 0 stays there, and the step is taken anew without it.
-    auto newton = [&] {
-      const std::size_t f = free.size(), w = f + 1;
-      // The augmented matrix by rows: entry (a, c) at a w + c.
-      h.assign(f * w, 0.0);
-      const auto at = [&](std::size_t a, std::size_t c) -> double& { return h[a * w + c]; };
-      double scale = 0.0;
-      for (std::size_t a = 0; a < f; ++a) {
-        for (std::size_t c = 0; c < f; ++c)
-          for (std::size_t i = 0; i < n; ++i)
-            at(a, c) += z[i] / (e[free[a]][i] * e[free[c]][i] * s[i] * s[i]);
-        at(a, f) = -g[free[a]];
-        scale = std::max(scale, at(a, a));
-      }
-      // Alike phases make the matrix singular: a little on its diagonal.
-      for (std::size_t a = 0; a < f; ++a) at(a, a) += 1e-12 * scale;
-      for (std::size_t col = 0; col < f; ++col) {
-        std::size_t pivot = col;
-        for (std::size_t r = col + 1; r < f; ++r)
-          if (std::fabs(at(r, col)) > std::fabs(at(pivot, col))) pivot = r;
-        if (pivot != col)
-          std::swap_ranges(h.begin() + static_cast<std::ptrdiff_t>(col * w),
-                           h.begin() + static_cast<std::ptrdiff_t>(col * w + w),
-                           h.begin() + static_cast<std::ptrdiff_t>(pivot * w));
-        if (!(std::fabs(at(col, col)) > 0.0)) return false;
-        for (std::size_t r = col + 1; r < f; ++r) {
-          const double factor = at(r, col) / at(col, col);
-          for (std::size_t c = col; c <= f; ++c) at(r, c) -= factor * at(col, c);
-        }
-      }
-      std::fill(d.begin(), d.end(), 0.0);
-      for (std::size_t a = f; a-- > 0;) {
-        double v = at(a, f);
-        for (std::size_t c = a + 1; c < f; ++c) v -= at(a, c) * d[free[c]];
-        d[free[a]] = v / at(a, a);
-      }
-      return true;
-    };
-    bool solved = false;
-    while (!free.empty() && !solved) {
-      if (!newton()) return {};
-      solved = true;
-      for (std::size_t a = 0; a < free.size() && solved; ++a)
-        if (b[free[a]] == 0.0 && d[free[a]] < 0.0) {
-          free.erase(free.begin() + static_cast<std::ptrdiff_t>(a));
-          solved = false;
-        }
-    }
-    if (free.empty()) break;
-    // The longest step that keeps every amount at or above 0, shortened
-    // until Q falls.
-    double longest = 1.0, slope = 0.0;
-    std::size_t stop = m;
-    for (std::size_t k = 0; k < m; ++k) {
-      slope += g[k] * d[k];
-      if (d[k] < 0.0 && b[k] + d[k] < 0.0 && b[k] / -d[k] < longest) {
-        longest = b[k] / -d[k];
-        stop = k;
-      }
-    }
-    if (!(slope < 0.0)) break;
-    const double q = objective(b);
-    double t = longest;
-    bool moved = false;
-    for (int halving = 0; halving < 60 && !moved; ++halving) {
-      for (std::size_t k = 0; k < m; ++k) trial[k] = std::max(0.0, b[k] + t * d[k]);
-      if (t == longest && stop < m) trial[stop] = 0.0;
-      const double qt = objective(trial);
-      moved = qt <= q + 1e-4 * t * slope;
-      if (!moved) t *= 0.5;
-    }
-    if (!moved) break;
-    b.swap(trial);
   }
-  for (double v : b)
-    if (!std::isfinite(v)) return {};
-  return b;
+  double Objective(const std::vector<double>& at);
+  void Gradient();
+  double FreePhases();
+  bool Newton();
+  bool StepWithinBounds();
+  bool LowerQ();
+
+  const std::vector<double>& z;
+  const std::vector<std::vector<double>>& e;
+  const std::size_t m, n;
+  // Every buffer is sized once: the calls come from substitution loops.
+  std::vector<double> b, s, g, d, trial, total, h;
+  std::vector<std::size_t> free;
+};
+
+double AmountsWalk::Objective(const std::vector<double>& at) {
+  Sums(at, total);
+  double q = 0.0;
+  for (std::size_t k = 0; k < m; ++k) q += at[k];
+  for (std::size_t i = 0; i < n; ++i)
+    if (z[i] > 0.0)
+      q -= total[i] > 0.0 ? z[i] * std::log(total[i]) : std::numeric_limits<double>::infinity();
+  return q;
 }
 
-bool PhaseFractionsFit(const std::vector<std::vector<double>>& c, const double sums[3],
-                       const std::vector<double>& z, double f[3]) {
-  const int count = static_cast<int>(c.size());
-  const std::size_t nc = z.size();
-  // Present: a phase whose fractions sum to 1 (within 1e-9), or the
-  // fullest when none does.
-  bool present[3] = {false, false, false};
+// Q's gradient at b: g_k = 1 - sum_i z_i / (e_ki s_i), s = Sums(b).
+void AmountsWalk::Gradient() {
+  Sums(b, s);
+  for (std::size_t k = 0; k < m; ++k) {
+    g[k] = 1.0;
+    for (std::size_t i = 0; i < n; ++i) g[k] -= z[i] / (e[k][i] * s[i]);
+  }
+}
+
+// The phases Newton moves: those present and those that lower Q. Returns
+// the largest |g| among them.
+double AmountsWalk::FreePhases() {
+  free.clear();
+  double worst = 0.0;
+  for (std::size_t k = 0; k < m; ++k)
+    if (b[k] > 0.0 || g[k] < 0.0) {
+      free.push_back(k);
+      worst = std::max(worst, std::fabs(g[k]));
+    }
+  return worst;
+}
+
+// Newton's step d on the free phases (0 on the others), by Gaussian
+// elimination with partial pivoting: false where the matrix is singular.
+bool AmountsWalk::Newton() {
+  const std::size_t f = free.size(), w = f + 1;
+  // The augmented matrix by rows: entry (a, c) at a w + c.
+  h.assign(f * w, 0.0);
+  const auto at = [&](std::size_t a, std::size_t c) -> double& { return h[a * w + c]; };
+  double scale = 0.0;
+  for (std::size_t a = 0; a < f; ++a) {
+    for (std::size_t c = 0; c < f; ++c)
+      for (std::size_t i = 0; i < n; ++i)
+        at(a, c) += z[i] / (e[free[a]][i] * e[free[c]][i] * s[i] * s[i]);
+    at(a, f) = -g[free[a]];
+    scale = std::max(scale, at(a, a));
+  }
+  // Alike phases make the matrix singular: a little on its diagonal.
+  for (std::size_t a = 0; a < f; ++a) at(a, a) += 1e-12 * scale;
+  for (std::size_t col = 0; col < f; ++col) {
+    std::size_t pivot = col;
+    for (std::size_t r = col + 1; r < f; ++r)
+      if (std::fabs(at(r, col)) > std::fabs(at(pivot, col))) pivot = r;
+    if (pivot != col)
+      std::swap_ranges(h.begin() + static_cast<std::ptrdiff_t>(col * w),
+                       h.begin() + static_cast<std::ptrdiff_t>(col * w + w),
+                       h.begin() + static_cast<std::ptrdiff_t>(pivot * w));
+    if (!(std::fabs(at(col, col)) > 0.0)) return false;
+    for (std::size_t r = col + 1; r < f; ++r) {
+      const double factor = at(r, col) / at(col, col);
+      for (std::size_t c = col; c <= f; ++c) at(r, c) -= factor * at(col, c);
+    }
+  }
+  std::fill(d.begin(), d.end(), 0.0);
+  for (std::size_t a = f; a-- > 0;) {
+    double v = at(a, f);
+    for (std::size_t c = a + 1; c < f; ++c) v -= at(a, c) * d[free[c]];
+    d[free[a]] = v / at(a, a);
+  }
+  return true;
+}
+
+// Newton's step on the free phases; a phase at 0 that it would move
+// below 0 stays there, and the step is taken anew without it. False
+// where a step cannot be taken.
+bool AmountsWalk::StepWithinBounds() {
+  bool solved = false;
+  while (!free.empty() && !solved) {
+    if (!Newton()) return false;
+    solved = true;
+    for (std::size_t a = 0; a < free.size() && solved; ++a)
+      if (b[free[a]] == 0.0 && d[free[a]] < 0.0) {
+        free.erase(free.begin() + static_cast<std::ptrdiff_t>(a));
+        solved = false;
+      }
+  }
+  return true;
+}
+
+// The longest step that keeps every amount at or above 0, shortened
+// until Q falls: b moves there. False where Q does not fall along d.
+bool AmountsWalk::LowerQ() {
+  double longest = 1.0, slope = 0.0;
+  std::size_t stop = m;
+  for (std::size_t k = 0; k < m; ++k) {
+    slope += g[k] * d[k];
+    if (d[k] < 0.0 && b[k] + d[k] < 0.0 && b[k] / -d[k] < longest) {
+      longest = b[k] / -d[k];
+      stop = k;
+    }
+  }
+  if (!(slope < 0.0)) return false;
+  const double q = Objective(b);
+  double t = longest;
+  bool moved = false;
+  for (int halving = 0; halving < 60 && !moved; ++halving) {
+    for (std::size_t k = 0; k < m; ++k) trial[k] = std::max(0.0, b[k] + t * d[k]);
+    if (t == longest && stop < m) trial[stop] = 0.0;
+    const double qt = Objective(trial);
+    moved = qt <= q + 1e-4 * t * slope;
+    if (!moved) t *= 0.5;
+  }
+  if (!moved) return false;
+  b.swap(trial);
+  return true;
+}
+
+}  // namespace
+
+std::vector<double> PhaseAmounts(const std::vector<double>& z,
+                                 const std::vector<std::vector<double>>& e) {
+  double zsum = 0.0;
+  if (!SplittableFeed(z, e, zsum)) return {};
+  AmountsWalk walk(z, e, zsum);
+  for (int iteration = 0; iteration < 200; ++iteration) {
+    walk.Gradient();
+    if (walk.FreePhases() <= 1e-14) break;
+    if (!walk.StepWithinBounds()) return {};
+    if (walk.free.empty()) break;
+    if (!walk.LowerQ()) break;
+  }
+  for (double v : walk.b)
+    if (!std::isfinite(v)) return {};
+  return walk.b;
+}
+
+namespace {
+
+// Present: a phase whose fractions sum to 1 (within 1e-9), or the
+// fullest when none does.
+void PresentPhases(int count, const double sums[3], bool present[3]) {
   int full = 0;
   for (int k = 0; k < count; ++k) {
     present[k] = sums[k] >= 1.0 - 1e-9;
     if (sums[k] > sums[full]) full = k;
   }
   if (!present[0] && !present[1] && !present[2]) present[full] = true;
+}
+
+// A set of phases: the first m of `in`, indices into c.
+struct PhaseSet {
+  int in[3] = {0, 0, 0};
+  int m = 0;
+};
+
+// The phases of `mask` (bit k phase k): false where one is absent.
+bool PresentSet(int mask, int count, const bool present[3], PhaseSet& set) {
+  bool subset = true;
+  for (int k = 0; k < count; ++k)
+    if (mask & (1 << k)) {
+      subset = subset && present[k];
+      set.in[set.m++] = k;
+    }
+  return subset;
+}
+
+// The set's fractions t, summing to 1, that meet z best in least squares:
+// false where they are not fixed (the normal equations singular), not
+// finite or one is negative.
+bool FitSet(const std::vector<std::vector<double>>& c, const std::vector<double>& z,
+            const PhaseSet& set, double t[3]) {
+  const int m = set.m;
+  const int* in = set.in;
+  const std::vector<double>& last = c[static_cast<std::size_t>(in[m - 1])];
+  if (m == 1) {
+    t[0] = 1.0;
+  } else {
+    // f_last = 1 - the others: minimise |r - sum_j t_j d_j|^2 with
+    // d_j = c_j - c_last, r = z - c_last.
+    double a[2][2] = {{0.0, 0.0}, {0.0, 0.0}}, b[2] = {0.0, 0.0};
+    for (std::size_t i = 0; i < z.size(); ++i) {
+      double d[2];
+      for (int j = 0; j < m - 1; ++j) d[j] = c[static_cast<std::size_t>(in[j])][i] - last[i];
+      for (int j = 0; j < m - 1; ++j) {
+        b[j] += d[j] * (z[i] - last[i]);
+        for (int l = 0; l < m - 1; ++l) a[j][l] += d[j] * d[l];
+      }
+    }
+    if (m == 2) {
+      if (!(a[0][0] > 0.0)) return false;
+      t[0] = b[0] / a[0][0];
+    } else {
+      const double det = a[0][0] * a[1][1] - a[0][1] * a[1][0];
+      if (!(std::fabs(det) > 0.0)) return false;
+      t[0] = (b[0] * a[1][1] - b[1] * a[0][1]) / det;
+      t[1] = (a[0][0] * b[1] - a[1][0] * b[0]) / det;
+    }
+    double rest = 1.0;
+    for (int j = 0; j < m - 1; ++j) rest -= t[j];
+    t[m - 1] = rest;
+  }
+  bool feasible = true;
+  for (int j = 0; j < m; ++j) feasible = feasible && std::isfinite(t[j]) && t[j] >= 0.0;
+  return feasible;
+}
+
+// |z - sum_j t_j c_j|^2 over the set's phases.
+double FitError(const std::vector<std::vector<double>>& c, const std::vector<double>& z,
+                const PhaseSet& set, const double t[3]) {
+  double error = 0.0;
+  for (std::size_t i = 0; i < z.size(); ++i) {
+    double r = z[i];
+    for (int j = 0; j < set.m; ++j) r -= t[j] * c[static_cast<std::size_t>(set.in[j])][i];
+    error += r * r;
+  }
+  return error;
+}
+
+}  // namespace
+
+bool PhaseFractionsFit(const std::vector<std::vector<double>>& c, const double sums[3],
+                       const std::vector<double>& z, double f[3]) {
+  const int count = static_cast<int>(c.size());
+  bool present[3] = {false, false, false};
+  PresentPhases(count, sums, present);
   // Every non-empty subset of the present phases; the best feasible fit.
   double best = std::numeric_limits<double>::infinity();
   for (int mask = 1; mask < (1 << count); ++mask) {
-    int in[3], m = 0;
-    bool subset = true;
-    for (int k = 0; k < count; ++k)
-      if (mask & (1 << k)) {
-        subset = subset && present[k];
-        in[m++] = k;
-      }
-    if (!subset) continue;
+    PhaseSet set;
     double t[3] = {0.0, 0.0, 0.0};
-    const std::vector<double>& last = c[static_cast<std::size_t>(in[m - 1])];
-    if (m == 1) {
-      t[0] = 1.0;
-    } else {
-      // f_last = 1 - the others: minimise |r - sum_j t_j d_j|^2 with
-      // d_j = c_j - c_last, r = z - c_last.
-      double a[2][2] = {{0.0, 0.0}, {0.0, 0.0}}, b[2] = {0.0, 0.0};
-      for (std::size_t i = 0; i < nc; ++i) {
-        double d[2];
-        for (int j = 0; j < m - 1; ++j) d[j] = c[static_cast<std::size_t>(in[j])][i] - last[i];
-        for (int j = 0; j < m - 1; ++j) {
-          b[j] += d[j] * (z[i] - last[i]);
-          for (int l = 0; l < m - 1; ++l) a[j][l] += d[j] * d[l];
-        }
-      }
-      if (m == 2) {
-        if (!(a[0][0] > 0.0)) continue;
-        t[0] = b[0] / a[0][0];
-      } else {
-        const double det = a[0][0] * a[1][1] - a[0][1] * a[1][0];
-        if (!(std::fabs(det) > 0.0)) continue;
-        t[0] = (b[0] * a[1][1] - b[1] * a[0][1]) / det;
-        t[1] = (a[0][0] * b[1] - a[1][0] * b[0]) / det;
-      }
-      double rest = 1.0;
-      for (int j = 0; j < m - 1; ++j) rest -= t[j];
-      t[m - 1] = rest;
-    }
-    bool feasible = true;
-    for (int j = 0; j < m; ++j) feasible = feasible && std::isfinite(t[j]) && t[j] >= 0.0;
-    if (!feasible) continue;
-    double error = 0.0;
-    for (std::size_t i = 0; i < nc; ++i) {
-      double r = z[i];
-      for (int j = 0; j < m; ++j) r -= t[j] * c[static_cast<std::size_t>(in[j])][i];
-      error += r * r;
-    }
+    if (!PresentSet(mask, count, present, set) || !FitSet(c, z, set, t)) continue;
+    const double error = FitError(c, z, set, t);
     if (error < best) {
       best = error;
       for (int k = 0; k < 3; ++k) f[k] = 0.0;
-      for (int j = 0; j < m; ++j) f[in[j]] = t[j];
+      for (int j = 0; j < set.m; ++j) f[set.in[j]] = t[j];
     }
   }
   return best < std::numeric_limits<double>::infinity();
