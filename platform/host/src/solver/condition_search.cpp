@@ -188,6 +188,114 @@ std::vector<std::pair<std::size_t, int>> InitialiseStep::routineSteps(Members& m
   return steps;
 }
 
+namespace {
+
+// The search of a PV (TV) form's VF for its known T (P) (searchFraction):
+// the routine's row of the known condition read at trial fractions, and
+// the bracket of fractions its step changes sign between.
+struct FractionWalk {
+  FractionWalk(InitialiseStep& step, std::size_t row, int condCol, int vfCol)
+      : step(step), row(row), condCol(condCol), vfCol(vfCol) {}
+
+  // The step the routine's row asks of the known condition at fraction w
+  // (the routine's T less the known one, whatever the row's sign).
+  bool Offset(double w, double& e) {
+    step.s.Set(vfCol, w);
+    return step.routineOffset(row, condCol, e);
+  }
+  void Scan(double& nearestVf);
+  bool Narrow();
+
+  InitialiseStep& step;
+  const std::size_t row;
+  const int condCol, vfCol;
+  bool found = false, answered = false;
+  double lo = 0.0, hi = 0.0, flo = 0.0, fhi = 0.0;
+};
+
+// Over eleven fractions from 0 to 1, the first pair of answered ones the
+// step changes sign between (or one where it is 0); `nearestVf` the
+// answered fraction whose step is least.
+void FractionWalk::Scan(double& nearestVf) {
+  bool last = false;
+  double prev = 0.0, fprev = 0.0, nearest = 0.0;
+  for (int k = 0; k <= 10 && !found; ++k) {
+    const double w = 0.1 * k;
+    double fw = 0.0;
+    if (!Offset(w, fw)) continue;
+    if (!answered || std::fabs(fw) < nearest) {
+      nearest = std::fabs(fw);
+      nearestVf = w;
+    }
+    answered = true;
+    if (fw == 0.0) {
+      lo = hi = w;
+      found = true;
+    } else if (last && (fw < 0.0) != (fprev < 0.0)) {
+      lo = prev;
+      flo = fprev;
+      hi = w;
+      fhi = fw;
+      found = true;
+    }
+    last = true;
+    prev = w;
+    fprev = fw;
+  }
+}
+
+// The bracket bisected to 1e-13, a refused midpoint replaced by the edge
+// of the fractions answered from either end; true where the known
+// condition lies between those edges (a jump).
+bool FractionWalk::Narrow() {
+  const auto offset = [this](double w, double& e) { return Offset(w, e); };
+  // The edge of the fractions the routine answers from `done` toward
+  // `refused`, with its step there.
+  auto edge = [&](double done, double fd, double refused, double& fe) {
+    return detail::AnsweredEdge(offset, done, fd, refused, fe);
+  };
+  for (int i = 0; found && i < 100 && hi - lo > 1e-13; ++i) {
+    const double mid = 0.5 * (lo + hi);
+    double fm = 0.0;
+    if (!Offset(mid, fm)) {
+      double feLo = 0.0, feHi = 0.0;
+      const double fromLo = edge(lo, flo, mid, feLo);
+      if ((feLo < 0.0) != (flo < 0.0) || feLo == 0.0) {
+        hi = fromLo;
+        fhi = feLo;
+        continue;
+      }
+      const double fromHi = edge(hi, fhi, mid, feHi);
+      if ((feHi < 0.0) != (fhi < 0.0) || feHi == 0.0) {
+        lo = fromHi;
+        flo = feHi;
+        continue;
+      }
+      // The known condition lies between the refused fractions' edges.
+      lo = fromLo;
+      flo = feLo;
+      hi = fromHi;
+      fhi = feHi;
+      return true;
+    }
+    if (fm == 0.0) {
+      lo = hi = mid;
+      flo = fhi = 0.0;
+      return false;
+    }
+    if ((fm < 0.0) == (flo < 0.0)) {
+      lo = mid;
+      flo = fm;
+    } else {
+      hi = mid;
+      fhi = fm;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 // The PV (TV) routine's T (P) rises (falls) with the vapour fraction,
 // standing at a binary's three-phase temperature over an interval (any
 // fraction of it a start Newton finishes); it refuses the fractions of a
@@ -213,97 +321,23 @@ InitialiseStep::FractionSearch InitialiseStep::searchFraction(Members& members) 
   out.byT = t.column[0] >= 0 && routineRow(t.column[0]) >= 0;
   const int condCol = out.byT ? t.column[0] : p.column[0];
   if (condCol < 0 || routineRow(condCol) < 0) return out;
-  const std::size_t row = static_cast<std::size_t>(routineRow(condCol));
-  const int vfCol = vf.column[0];
-  const double from = s.x[static_cast<std::size_t>(vfCol)];
+  FractionWalk walk(*this, static_cast<std::size_t>(routineRow(condCol)), condCol, vf.column[0]);
+  const double from = s.x[static_cast<std::size_t>(walk.vfCol)];
   const double known = s.x[static_cast<std::size_t>(condCol)];
   const double tol = 1e-6 * std::max(1.0, std::fabs(known));
-  // The step the routine's row asks of the known condition at fraction w
-  // (the routine's T less the known one, whatever the row's sign).
-  auto offset = [&](double w, double& e) {
-    s.Set(vfCol, w);
-    return routineOffset(row, condCol, e);
-  };
-  bool found = false, answered = false, last = false;
-  double lo = 0.0, hi = 0.0, flo = 0.0, fhi = 0.0, prev = 0.0, fprev = 0.0, nearest = 0.0;
-  for (int k = 0; k <= 10 && !found; ++k) {
-    const double w = 0.1 * k;
-    double fw = 0.0;
-    if (!offset(w, fw)) continue;
-    if (!answered || std::fabs(fw) < nearest) {
-      nearest = std::fabs(fw);
-      out.vf = w;
-    }
-    answered = true;
-    if (fw == 0.0) {
-      lo = hi = w;
-      found = true;
-    } else if (last && (fw < 0.0) != (fprev < 0.0)) {
-      lo = prev;
-      flo = fprev;
-      hi = w;
-      fhi = fw;
-      found = true;
-    }
-    last = true;
-    prev = w;
-    fprev = fw;
-  }
-  // The edge of the fractions the routine answers from `done` toward
-  // `refused`, with its step there.
-  auto edge = [&](double done, double fd, double refused, double& fe) {
-    return detail::AnsweredEdge(offset, done, fd, refused, fe);
-  };
-  bool jump = false;
-  for (int i = 0; found && i < 100 && hi - lo > 1e-13; ++i) {
-    const double mid = 0.5 * (lo + hi);
-    double fm = 0.0;
-    if (!offset(mid, fm)) {
-      double feLo = 0.0, feHi = 0.0;
-      const double fromLo = edge(lo, flo, mid, feLo);
-      if ((feLo < 0.0) != (flo < 0.0) || feLo == 0.0) {
-        hi = fromLo;
-        fhi = feLo;
-        continue;
-      }
-      const double fromHi = edge(hi, fhi, mid, feHi);
-      if ((feHi < 0.0) != (fhi < 0.0) || feHi == 0.0) {
-        lo = fromHi;
-        flo = feHi;
-        continue;
-      }
-      // The known condition lies between the refused fractions' edges.
-      lo = fromLo;
-      flo = feLo;
-      hi = fromHi;
-      fhi = feHi;
-      jump = true;
-      break;
-    }
-    if (fm == 0.0) {
-      lo = hi = mid;
-      flo = fhi = 0.0;
-      break;
-    }
-    if ((fm < 0.0) == (flo < 0.0)) {
-      lo = mid;
-      flo = fm;
-    } else {
-      hi = mid;
-      fhi = fm;
-    }
-  }
-  s.Set(vfCol, from);
+  walk.Scan(out.vf);
+  const bool jump = walk.Narrow();
+  s.Set(walk.vfCol, from);
   s.Flush();
-  if (!found) {
-    out.kind = answered ? FractionSearch::kOutside : FractionSearch::kNone;
+  if (!walk.found) {
+    out.kind = walk.answered ? FractionSearch::kOutside : FractionSearch::kNone;
     return out;
   }
-  out.vf = std::fabs(fhi) < std::fabs(flo) ? hi : lo;
-  if (jump || std::min(std::fabs(flo), std::fabs(fhi)) > tol) {
+  out.vf = std::fabs(walk.fhi) < std::fabs(walk.flo) ? walk.hi : walk.lo;
+  if (jump || std::min(std::fabs(walk.flo), std::fabs(walk.fhi)) > tol) {
     out.kind = FractionSearch::kJump;
-    out.below = known + flo;
-    out.above = known + fhi;
+    out.below = known + walk.flo;
+    out.above = known + walk.fhi;
     return out;
   }
   out.kind = FractionSearch::kHeld;
@@ -330,47 +364,50 @@ bool InitialiseStep::fractionForCondition(Members& members, const std::string& o
   return true;
 }
 
-// The routine's known condition rises with the free one at a fixed
-// fraction (a TV routine's P with T, a PV routine's T with P). From the
-// free one's value outward, by steps of 10 K (ln 2 of P) doubled, to a
-// bracket, a trial the routine refuses (the fraction in its TP flash's
-// jump there) stepped past; then by bisection, a refused midpoint
-// replaced by the edge of the values answered from either end.
-bool InitialiseStep::conditionForFraction(Members& members, const std::string& owner,
-                                          const Member& u, double target) {
-  const bool byT = &u == &Of(members, kTemperature);
-  const Member& other = Of(members, byT ? kPressure : kTemperature);
-  const Member& vf = Of(members, kVapourFraction);
-  if (u.column.size() != 1 || other.column.size() != 1 || vf.column.size() != 1 ||
-      u.column[0] < 0 || other.column[0] < 0 || vf.column[0] < 0 || !isOpen(vf) ||
-      routineRow(vf.column[0]) >= 0 || routineRow(u.column[0]) >= 0 ||
-      routineRow(other.column[0]) < 0 || !(target >= 0.0 && target <= 1.0))
-    return false;
-  const std::size_t row = static_cast<std::size_t>(routineRow(other.column[0]));
-  const int uCol = u.column[0], oCol = other.column[0], vfCol = vf.column[0];
-  const double fromU = s.x[static_cast<std::size_t>(uCol)];
-  const double fromVf = s.x[static_cast<std::size_t>(vfCol)];
-  const CompiledSystem::Bounds& b = c.BoundsOf(static_cast<std::size_t>(uCol));
-  const double lower = byT ? b.lower : (b.lower > 0.0 ? std::log(b.lower) : -kInfinity);
-  const double upper = byT ? b.upper : (b.upper > 0.0 ? std::log(b.upper) : -kInfinity);
-  const auto clip = [&](double w) { return std::min(std::max(w, lower), upper); };
-  s.Set(vfCol, target);
-  auto offset = [&](double w, double& e) {
-    s.Set(uCol, byT ? w : std::exp(w));
-    return routineOffset(row, oCol, e);
-  };
-  const double given = s.x[static_cast<std::size_t>(oCol)];
-  const double tol = 1e-9 * std::max(1.0, std::fabs(given));
-  const double step0 = byT ? 10.0 : std::log(2.0);
-  double lo = clip(byT ? fromU : (fromU > 0.0 ? std::log(fromU) : 0.0)), flo = 0.0;
-  bool found = false, answered = offset(lo, flo);
-  double hi = lo, fhi = flo;
+namespace {
+
+// The search of a TV (PV) form's free T (P) at its fixed fraction
+// (conditionForFraction): the routine's row of the known condition read at
+// trial values of the free one (ln P for P) within its bounds, and the
+// bracket of values its step changes sign between.
+struct ConditionWalk {
+  ConditionWalk(InitialiseStep& step, bool byT, std::size_t row, int uCol, int oCol, double lower,
+                double upper)
+      : step(step), byT(byT), row(row), uCol(uCol), oCol(oCol), lower(lower), upper(upper) {}
+
+  double Clip(double w) const { return std::min(std::max(w, lower), upper); }
+  bool Offset(double w, double& e) {
+    step.s.Set(uCol, byT ? w : std::exp(w));
+    return step.routineOffset(row, oCol, e);
+  }
+  bool Bracket(double start, double tol, double step0);
+  bool Narrow();
+  // The end of the bracket whose step is the least.
+  double Root() const { return std::fabs(fhi) < std::fabs(flo) ? hi : lo; }
+
+  InitialiseStep& step;
+  const bool byT;
+  const std::size_t row;
+  const int uCol, oCol;
+  const double lower, upper;
+  bool found = false;
+  double lo = 0.0, hi = 0.0, flo = 0.0, fhi = 0.0;
+};
+
+// From `start` (clipped to the bounds), a bracket of the root: against
+// the step's sign by steps of `step0` doubled, a trial the routine refuses
+// stepped past. A start within `tol` of the root is the root.
+bool ConditionWalk::Bracket(double start, double tol, double step0) {
+  lo = Clip(start);
+  bool answered = Offset(lo, flo);
+  hi = lo;
+  fhi = flo;
   // Where the start itself is refused, the first value either way the
   // routine answers.
   for (double step = step0; !answered && step < 64.0 * step0; step *= 2.0)
     for (const double side : {1.0, -1.0})
-      if (!answered && offset(clip(lo + side * step), flo)) {
-        lo = clip(lo + side * step);
+      if (!answered && Offset(Clip(lo + side * step), flo)) {
+        lo = Clip(lo + side * step);
         answered = true;
       }
   if (answered && std::fabs(flo) <= tol) {
@@ -379,10 +416,10 @@ bool InitialiseStep::conditionForFraction(Members& members, const std::string& o
   } else if (answered) {
     const double toward = flo > 0.0 ? -1.0 : 1.0;
     for (double step = step0; step < 1024.0 * step0 && !found; step *= 2.0) {
-      const double next = clip(lo + toward * step);
+      const double next = Clip(lo + toward * step);
       if (next == lo) break;
       double fn = 0.0;
-      if (!offset(next, fn)) continue;
+      if (!Offset(next, fn)) continue;
       if ((fn < 0.0) == (flo < 0.0)) {
         lo = next;
         flo = fn;
@@ -393,12 +430,19 @@ bool InitialiseStep::conditionForFraction(Members& members, const std::string& o
       }
     }
   }
+  return found;
+}
+
+// The bracket narrowed by regula falsi, the end kept twice running
+// weighed half (Illinois), its trial kept off the ends by a thousandth
+// of the bracket; a bracket two trials did not halve is bisected. A
+// refused trial is replaced by the edge of the values answered from
+// either end; false where the root lies between those edges.
+bool ConditionWalk::Narrow() {
+  const auto offset = [this](double w, double& e) { return Offset(w, e); };
   auto edge = [&](double done, double fd, double refused, double& fe) {
     return detail::AnsweredEdge(offset, done, fd, refused, fe);
   };
-  // The bracket narrowed by regula falsi, the end kept twice running
-  // weighed half (Illinois), its trial kept off the ends by a thousandth
-  // of the bracket; a bracket two trials did not halve is bisected.
   double glo = flo, ghi = fhi;
   int kept = 0;  // the end kept at the last trial: -1 lo, 1 hi
   double widths[2] = {kInfinity, kInfinity};
@@ -415,7 +459,7 @@ bool InitialiseStep::conditionForFraction(Members& members, const std::string& o
     widths[0] = widths[1];
     widths[1] = width;
     double fm = 0.0;
-    if (!offset(mid, fm)) {
+    if (!Offset(mid, fm)) {
       double feLo = 0.0, feHi = 0.0;
       kept = 0;
       const double fromLo = edge(lo, flo, mid, feLo);
@@ -452,23 +496,57 @@ bool InitialiseStep::conditionForFraction(Members& members, const std::string& o
       kept = -1;
     }
   }
-  if (found && std::fabs(fhi) < std::fabs(flo)) lo = hi;
-  if (!found) {
+  return found;
+}
+
+}  // namespace
+
+// The routine's known condition rises with the free one at a fixed
+// fraction (a TV routine's P with T, a PV routine's T with P). From the
+// free one's value outward, by steps of 10 K (ln 2 of P) doubled, to a
+// bracket, a trial the routine refuses (the fraction in its TP flash's
+// jump there) stepped past; then by bisection, a refused midpoint
+// replaced by the edge of the values answered from either end.
+bool InitialiseStep::conditionForFraction(Members& members, const std::string& owner,
+                                          const Member& u, double target) {
+  const bool byT = &u == &Of(members, kTemperature);
+  const Member& other = Of(members, byT ? kPressure : kTemperature);
+  const Member& vf = Of(members, kVapourFraction);
+  if (u.column.size() != 1 || other.column.size() != 1 || vf.column.size() != 1 ||
+      u.column[0] < 0 || other.column[0] < 0 || vf.column[0] < 0 || !isOpen(vf) ||
+      routineRow(vf.column[0]) >= 0 || routineRow(u.column[0]) >= 0 ||
+      routineRow(other.column[0]) < 0 || !(target >= 0.0 && target <= 1.0))
+    return false;
+  const std::size_t row = static_cast<std::size_t>(routineRow(other.column[0]));
+  const int uCol = u.column[0], oCol = other.column[0], vfCol = vf.column[0];
+  const double fromU = s.x[static_cast<std::size_t>(uCol)];
+  const double fromVf = s.x[static_cast<std::size_t>(vfCol)];
+  const CompiledSystem::Bounds& b = c.BoundsOf(static_cast<std::size_t>(uCol));
+  ConditionWalk walk(*this, byT, row, uCol, oCol,
+                     byT ? b.lower : (b.lower > 0.0 ? std::log(b.lower) : -kInfinity),
+                     byT ? b.upper : (b.upper > 0.0 ? std::log(b.upper) : -kInfinity));
+  s.Set(vfCol, target);
+  const double given = s.x[static_cast<std::size_t>(oCol)];
+  const double tol = 1e-9 * std::max(1.0, std::fabs(given));
+  const double step0 = byT ? 10.0 : std::log(2.0);
+  if (!walk.Bracket(byT ? fromU : (fromU > 0.0 ? std::log(fromU) : 0.0), tol, step0) ||
+      !walk.Narrow()) {
     s.Set(uCol, fromU);
     s.Set(vfCol, fromVf);
     s.Flush();
     return false;
   }
+  double root = walk.Root();
   // With P free, a PV routine may meet the fraction at other P too, where
   // its liquid is another: the one the house rule picks, the routine's
   // phases (its T's step the measure) at each trial.
   if (!byT) {
     const std::vector<std::pair<std::size_t, int>> steps = routineSteps(members);
     auto measure = [&](double& e) { return routineOffset(row, oCol, e) && solveSteps(steps); };
-    lo = pressureByRule(members, owner, static_cast<std::size_t>(uCol), lo, target, measure,
-                        "ProcedurePV", "from P and its vapour fraction by its TP flash", 1e-9);
+    root = pressureByRule(members, owner, static_cast<std::size_t>(uCol), root, target, measure,
+                          "ProcedurePV", "from P and its vapour fraction by its TP flash", 1e-9);
   }
-  const double at = byT ? lo : std::exp(lo);
+  const double at = byT ? root : std::exp(root);
   s.Set(uCol, at);
   known[static_cast<std::size_t>(uCol)] = 1;
   known[static_cast<std::size_t>(vfCol)] = 1;
