@@ -557,40 +557,52 @@ bool InitialiseStep::conditionForFraction(Members& members, const std::string& o
   return true;
 }
 
-// An element whose phases a flash routine gives from its T and P (a
-// procedure basis) has no relation whose K-values a search could read:
-// its T (P) starts where the routine's phases meet the row that holds the
-// fixed VFR (VF - VFACTOR + the liquids' factor term, which runs on past
-// 0 and 1 through the absent phases' factors, so that it rises with T
-// throughout). False where the element has no such routine or row, or no
-// trial brackets the target: the values as they were.
-bool InitialiseStep::routineCondition(Members& members, const std::string& owner, const Member& u,
-                                      bool byT, double target) {
-  const int asked = askedRow(members);
-  if (asked < 0 || routineRow(Of(members, kVapourFraction).column[0]) < 0) return false;
+namespace {
+
+// A procedure element's trial at a T (P) (routineCondition): its phases
+// and fractions from the routine, its phase factors from their rows, and
+// the extended vapour fraction the row of the fixed VFR (`asked`) reads.
+struct RoutineTrial {
+  RoutineTrial(InitialiseStep& step, Members& members, int asked, double target)
+      : step(step), members(members), asked(asked), target(target) {}
+
+  void TakeSteps();
+  bool Extended(double& e);
+
+  InitialiseStep& step;
+  Members& members;
+  const int asked;
+  const double target;
+  // The routine's steps first (`routineSteps` of them), then each factor's.
+  std::vector<std::pair<std::size_t, int>> steps, fromRoutine;
+  std::size_t routineSteps = 0;
+};
+
+// Each trial's steps: the phases and fractions from the routine, then
+// each phase factor from its row that holds no fraction and no other
+// factor (the sum of its phase's fractions).
+void RoutineTrial::TakeSteps() {
+  SystemState& s = step.s;
   auto isCall = [&](std::size_t r) {
     const int id = s.current[r];
-    return id < 0 || c.equations[static_cast<std::size_t>(id)].Call() >= 0;
+    return id < 0 || step.c.equations[static_cast<std::size_t>(id)].Call() >= 0;
   };
-  // Each trial's steps: the phases and fractions from the routine, then
-  // each phase factor from its row that holds no fraction and no other
-  // factor (the sum of its phase's fractions).
   std::vector<int> fractionColumns;
   for (const Role r : kFractions)
     if (Has(members, r))
       for (int col : Of(members, r).column)
         if (col >= 0) fractionColumns.push_back(col);
-  std::vector<std::pair<std::size_t, int>> steps = routineSteps(members);
-  const std::size_t routineSteps = steps.size();
+  steps = step.routineSteps(members);
+  routineSteps = steps.size();
   for (const Role r : kFactors) {
     if (!Has(members, r) || Of(members, r).column.size() != 1) continue;
     const int col = Of(members, r).column[0];
-    if (col < 0 || known[static_cast<std::size_t>(col)]) continue;
-    const std::vector<std::size_t> rows = rowsOf(col);
+    if (col < 0 || step.known[static_cast<std::size_t>(col)]) continue;
+    const std::vector<std::size_t> rows = step.rowsOf(col);
     for (std::size_t row : rows) {
       if (static_cast<int>(row) == asked || isCall(row)) continue;
-      s.UnknownsOf(row, columns);
-      const bool alone = std::none_of(columns.begin(), columns.end(), [&](int other) {
+      s.UnknownsOf(row, step.columns);
+      const bool alone = std::none_of(step.columns.begin(), step.columns.end(), [&](int other) {
         if (other == col) return false;
         for (const Role f : kFactors)
           if (Has(members, f) && Of(members, f).column.size() == 1 &&
@@ -605,37 +617,57 @@ bool InitialiseStep::routineCondition(Members& members, const std::string& owner
       }
     }
   }
+  fromRoutine.assign(steps.begin(), steps.begin() + routineSteps);
+}
+
+// The extended vapour fraction at the free condition's trial value.
+bool RoutineTrial::Extended(double& e) {
+  SystemState& s = step.s;
+  if (!step.solveSteps(fromRoutine)) return false;
+  for (std::size_t k = routineSteps; k < steps.size(); ++k) {
+    const auto [row, col] = steps[k];
+    // A factor's row is linear in it; at a phase boundary the sum it
+    // reads may pass 1 by a rounding, so its value is held within its
+    // bounds.
+    double f = 0.0, slope = 0.0;
+    if (!s.RowAt(row, col, f, slope) || !std::isfinite(f) || !std::isfinite(slope) ||
+        slope == 0.0)
+      return false;
+    const CompiledSystem::Bounds& b = step.c.BoundsOf(static_cast<std::size_t>(col));
+    s.Set(col,
+          std::min(std::max(s.x[static_cast<std::size_t>(col)] - f / slope, b.lower), b.upper));
+  }
+  if (!step.askedValue(members, asked, target, e)) return false;
+  // A routine whose absent phase has no composition of its own (its
+  // factor 0 beyond the boundary) holds VFR at 1 (0) over the whole
+  // vapour (liquid) region: the state asked for is that region's edge,
+  // the dew (bubble) point, and the search finds the edge (a value within
+  // a rounding of the target is on the plateau).
+  if (std::fabs(e - target) <= 1e-12 && (target == 0.0 || target == 1.0))
+    e = target + (target == 1.0 ? 1e-12 : -1e-12);
+  return true;
+}
+
+}  // namespace
+
+// An element whose phases a flash routine gives from its T and P (a
+// procedure basis) has no relation whose K-values a search could read:
+// its T (P) starts where the routine's phases meet the row that holds the
+// fixed VFR (VF - VFACTOR + the liquids' factor term, which runs on past
+// 0 and 1 through the absent phases' factors, so that it rises with T
+// throughout). False where the element has no such routine or row, or no
+// trial brackets the target: the values as they were.
+bool InitialiseStep::routineCondition(Members& members, const std::string& owner, const Member& u,
+                                      bool byT, double target) {
+  const int asked = askedRow(members);
+  if (asked < 0 || routineRow(Of(members, kVapourFraction).column[0]) < 0) return false;
+  RoutineTrial walk(*this, members, asked, target);
+  walk.TakeSteps();
   std::vector<std::pair<int, double>> before = {
       {u.column[0], s.x[static_cast<std::size_t>(u.column[0])]}};
-  for (const auto& step : steps)
+  for (const auto& step : walk.steps)
     before.emplace_back(step.second, s.x[static_cast<std::size_t>(step.second)]);
-  const std::vector<std::pair<std::size_t, int>> fromRoutine(steps.begin(),
-                                                             steps.begin() + routineSteps);
-  auto extended = [&](double& e) {
-    if (!solveSteps(fromRoutine)) return false;
-    for (std::size_t k = routineSteps; k < steps.size(); ++k) {
-      const auto [row, col] = steps[k];
-      // A factor's row is linear in it; at a phase boundary the sum it
-      // reads may pass 1 by a rounding, so its value is held within its
-      // bounds.
-      double f = 0.0, slope = 0.0;
-      if (!s.RowAt(row, col, f, slope) || !std::isfinite(f) || !std::isfinite(slope) ||
-          slope == 0.0)
-        return false;
-      const CompiledSystem::Bounds& b = c.BoundsOf(static_cast<std::size_t>(col));
-      s.Set(col,
-            std::min(std::max(s.x[static_cast<std::size_t>(col)] - f / slope, b.lower), b.upper));
-    }
-    if (!askedValue(members, asked, target, e)) return false;
-    // A routine whose absent phase has no composition of its own (its
-    // factor 0 beyond the boundary) holds VFR at 1 (0) over the whole
-    // vapour (liquid) region: the state asked for is that region's edge,
-    // the dew (bubble) point, and the search finds the edge (a value within
-    // a rounding of the target is on the plateau).
-    if (std::fabs(e - target) <= 1e-12 && (target == 0.0 || target == 1.0))
-      e = target + (target == 1.0 ? 1e-12 : -1e-12);
-    return true;
-  };
+  auto extended = [&](double& e) { return walk.Extended(e); };
   // Its TP flash's fraction may jump past the target and fall back to it
   // (another liquid's answer taking over for a while): the state is where
   // it meets it.
