@@ -737,6 +737,139 @@ double InitialiseStep::pressureByRule(Members& members, const std::string& owner
   return best;
 }
 
+namespace {
+
+// The TV routine's walk to a state of one liquid at the element's T with P
+// free (fractionElsewhere): the liquid set, P where the split at its
+// K-values holds the fraction `target`, and the liquid substituted.
+class ElsewhereWalk {
+ public:
+  ElsewhereWalk(InitialiseStep& step, Members& members, std::size_t pCol, double target,
+                const std::vector<double>& zs)
+      : step(step),
+        s(step.s),
+        x(Of(members, kLiquid)),
+        k(Of(members, kRatio)),
+        y(Of(members, kVapour)),
+        pCol(pCol),
+        target(target),
+        zs(zs),
+        nc(x.column.size()),
+        ks(nc) {}
+
+  bool Settle(std::vector<double>& w, double& u);
+  bool Depth(const std::vector<double>& w, double& u, double& d);
+
+ private:
+  void SetLiquid(const std::vector<double>& w);
+  bool Balance(double u, double& f);
+  bool Pressure(double& u);
+
+  InitialiseStep& step;
+  SystemState& s;
+  const Member &x, &k, &y;
+  const std::size_t pCol;
+  const double target;
+  const std::vector<double>& zs;
+  const std::size_t nc;
+  std::vector<double> ks;
+};
+
+void ElsewhereWalk::SetLiquid(const std::vector<double>& w) {
+  for (std::size_t i = 0; i < nc; ++i)
+    if (x.column[i] >= 0) s.Set(x.column[i], std::max(w[i], 1e-12));
+  s.Refresh();
+}
+
+// The Rachford-Rice sum at ln P `u`, K at the liquid set.
+bool ElsewhereWalk::Balance(double u, double& f) {
+  s.x[pCol] = std::exp(u);
+  s.Touch(static_cast<int>(pCol));
+  if (!step.refresh(k)) return false;
+  f = 0.0;
+  for (std::size_t i = 0; i < nc; ++i) {
+    ks[i] = step.value(k, i);
+    if (!(ks[i] > 0.0) || !std::isfinite(ks[i])) return false;
+    f += zs[i] * (ks[i] - 1.0) / (1.0 + target * (ks[i] - 1.0));
+  }
+  return std::isfinite(f);
+}
+
+// ln P where the sum is 0, from `u`: bracketed by steps of 0.5, then
+// narrowed by regula falsi (Illinois) to 1e-13.
+bool ElsewhereWalk::Pressure(double& u) {
+  double a = u, fa = 0.0;
+  if (!Balance(a, fa)) return false;
+  double b = a, fb = fa;
+  const double dir = fa > 0.0 ? 0.5 : -0.5;  // the sum falls with P
+  for (int n = 0; n < 80 && (fb > 0.0) == (fa > 0.0); ++n) {
+    a = b;
+    fa = fb;
+    b += dir;
+    if (!Balance(b, fb)) return false;
+  }
+  if ((fb > 0.0) == (fa > 0.0)) return false;
+  int side = 0;
+  for (int n = 0; n < 200 && std::fabs(b - a) > 1e-13; ++n) {
+    const double c = (a * fb - b * fa) / (fb - fa);
+    double fc = 0.0;
+    if (!Balance(c, fc)) return false;
+    if (fc == 0.0) {
+      a = b = c;
+      break;
+    }
+    if ((fc > 0.0) == (fb > 0.0)) {
+      b = c;
+      fb = fc;
+      if (side == -1) fa *= 0.5;
+      side = -1;
+    } else {
+      a = c;
+      fa = fc;
+      if (side == 1) fb *= 0.5;
+      side = 1;
+    }
+  }
+  u = 0.5 * (a + b);
+  double f = 0.0;
+  return Balance(u, f);
+}
+
+// The liquid `w` substituted, P (`u`) found at each pass, until it moves
+// by no more than 1e-11; false where it does not settle in 500 passes.
+bool ElsewhereWalk::Settle(std::vector<double>& w, double& u) {
+  for (int pass = 0; pass < 500; ++pass) {
+    SetLiquid(w);
+    if (!Pressure(u)) break;
+    double sum = 0.0, move = 0.0;
+    std::vector<double> next(nc);
+    for (std::size_t i = 0; i < nc; ++i) sum += next[i] = zs[i] / (1.0 + target * (ks[i] - 1.0));
+    for (std::size_t i = 0; i < nc; ++i) {
+      next[i] /= sum;
+      move = std::max(move, std::fabs(next[i] - w[i]));
+    }
+    w = next;
+    if (move <= 1e-11) return true;
+  }
+  return false;
+}
+
+// The state of the settled liquid `w`: its liquid, P, and the vapour
+// y = K x; `d` the least tangent-plane distance of a trial liquid there.
+bool ElsewhereWalk::Depth(const std::vector<double>& w, double& u, double& d) {
+  SetLiquid(w);
+  if (!Pressure(u)) return false;
+  double sum = 0.0;
+  for (std::size_t i = 0; i < nc; ++i) sum += ks[i] * w[i];
+  for (std::size_t i = 0; i < nc; ++i)
+    if (y.column[i] >= 0) s.Set(y.column[i], ks[i] * w[i] / sum);
+  s.Refresh();
+  d = step.leastDepth(x, k, y, nc);
+  return !std::isnan(d);
+}
+
+}  // namespace
+
 // The states of one liquid that hold the vapour fraction `target` at the
 // element's T, P free (column `pCol`), as the TV routine settles them:
 // from the feed, then from each member present pure, the liquid
@@ -750,70 +883,12 @@ bool InitialiseStep::fractionElsewhere(Members& members, std::size_t pCol, doubl
                                        double from, double& lnP, double& depth) {
   for (const Role r : {kFeed, kLiquid, kRatio, kVapour})
     if (!Has(members, r)) return false;
-  const Member& x = Of(members, kLiquid);
-  const Member& k = Of(members, kRatio);
-  const Member& y = Of(members, kVapour);
   const std::vector<double> zs = normalisedFeed(Of(members, kFeed));
-  const std::size_t nc = x.column.size();
-  if (zs.size() != nc || k.column.size() != nc || y.column.size() != nc) return false;
-  std::vector<double> ks(nc);
-  auto setLiquid = [&](const std::vector<double>& w) {
-    for (std::size_t i = 0; i < nc; ++i)
-      if (x.column[i] >= 0) s.Set(x.column[i], std::max(w[i], 1e-12));
-    s.Refresh();
-  };
-  // The Rachford-Rice sum at ln P `u`, K at the liquid set.
-  auto balance = [&](double u, double& f) {
-    s.x[pCol] = std::exp(u);
-    s.Touch(static_cast<int>(pCol));
-    if (!refresh(k)) return false;
-    f = 0.0;
-    for (std::size_t i = 0; i < nc; ++i) {
-      ks[i] = value(k, i);
-      if (!(ks[i] > 0.0) || !std::isfinite(ks[i])) return false;
-      f += zs[i] * (ks[i] - 1.0) / (1.0 + target * (ks[i] - 1.0));
-    }
-    return std::isfinite(f);
-  };
-  // ln P where the sum is 0, from `u`: bracketed by steps of 0.5, then
-  // narrowed by regula falsi (Illinois) to 1e-13.
-  auto pressure = [&](double& u) {
-    double a = u, fa = 0.0;
-    if (!balance(a, fa)) return false;
-    double b = a, fb = fa;
-    const double dir = fa > 0.0 ? 0.5 : -0.5;  // the sum falls with P
-    for (int n = 0; n < 80 && (fb > 0.0) == (fa > 0.0); ++n) {
-      a = b;
-      fa = fb;
-      b += dir;
-      if (!balance(b, fb)) return false;
-    }
-    if ((fb > 0.0) == (fa > 0.0)) return false;
-    int side = 0;
-    for (int n = 0; n < 200 && std::fabs(b - a) > 1e-13; ++n) {
-      const double c = (a * fb - b * fa) / (fb - fa);
-      double fc = 0.0;
-      if (!balance(c, fc)) return false;
-      if (fc == 0.0) {
-        a = b = c;
-        break;
-      }
-      if ((fc > 0.0) == (fb > 0.0)) {
-        b = c;
-        fb = fc;
-        if (side == -1) fa *= 0.5;
-        side = -1;
-      } else {
-        a = c;
-        fa = fc;
-        if (side == 1) fb *= 0.5;
-        side = 1;
-      }
-    }
-    u = 0.5 * (a + b);
-    double f = 0.0;
-    return balance(u, f);
-  };
+  const std::size_t nc = Of(members, kLiquid).column.size();
+  if (zs.size() != nc || Of(members, kRatio).column.size() != nc ||
+      Of(members, kVapour).column.size() != nc)
+    return false;
+  ElsewhereWalk walk(*this, members, pCol, target, zs);
   bool any = false;
   for (std::size_t start = 0; start <= nc; ++start) {
     if (start < nc && !(zs[start] > 0.0)) continue;
@@ -822,35 +897,8 @@ bool InitialiseStep::fractionElsewhere(Members& members, std::size_t pCol, doubl
       w = zs;
     else
       w[start] = 1.0;
-    double u = from;
-    bool settled = false;
-    for (int pass = 0; pass < 500; ++pass) {
-      setLiquid(w);
-      if (!pressure(u)) break;
-      double sum = 0.0, move = 0.0;
-      std::vector<double> next(nc);
-      for (std::size_t i = 0; i < nc; ++i) sum += next[i] = zs[i] / (1.0 + target * (ks[i] - 1.0));
-      for (std::size_t i = 0; i < nc; ++i) {
-        next[i] /= sum;
-        move = std::max(move, std::fabs(next[i] - w[i]));
-      }
-      w = next;
-      if (move <= 1e-11) {
-        settled = true;
-        break;
-      }
-    }
-    if (!settled) continue;
-    // The state: its liquid, P, and the vapour y = K x.
-    setLiquid(w);
-    if (!pressure(u)) continue;
-    double sum = 0.0;
-    for (std::size_t i = 0; i < nc; ++i) sum += ks[i] * w[i];
-    for (std::size_t i = 0; i < nc; ++i)
-      if (y.column[i] >= 0) s.Set(y.column[i], ks[i] * w[i] / sum);
-    s.Refresh();
-    const double d = leastDepth(x, k, y, nc);
-    if (std::isnan(d)) continue;
+    double u = from, d = 0.0;
+    if (!walk.Settle(w, u) || !walk.Depth(w, u, d)) continue;
     if (!any || d > depth) {
       any = true;
       lnP = u;
