@@ -914,6 +914,70 @@ namespace zebexp {
 
 using namespace flash;
 
+namespace {
+
+double Sum(const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0); }
+
+// A three-phase element's trial at a T (P) (threePhaseCondition): the
+// three-phase split, and the extended vapour fraction it reads.
+struct ThreePhaseTrial {
+  bool Smoothed(double& e);
+  bool Extended(double& e);
+
+  InitialiseStep& step;
+  Members& members;
+  const double target, tol;
+  const int asked;
+  const std::vector<double>& zs;
+  const std::vector<double>& liquid;
+  const std::vector<std::string>& keys;
+  Phases phases;
+};
+
+// The smoothed split's fractions and factors, as trial values, and the
+// VFR row read there.
+bool ThreePhaseTrial::Smoothed(double& e) {
+  const Role fractions[] = {kVapourFraction, kLiquid1Fraction, kLiquid2Fraction};
+  const Role factors[] = {kVapourFactor, kLiquid1Factor, kLiquid2Factor};
+  const double amounts[] = {phases.vf, phases.lf1, phases.lf2};
+  const double sums[] = {Sum(phases.y), Sum(phases.x1), Sum(phases.x2)};
+  double moved[3], total = 0.0;
+  for (int p = 0; p < 3; ++p) {
+    if (!Has(members, fractions[p]) || !Has(members, factors[p]) ||
+        Of(members, fractions[p]).column.size() != 1 ||
+        Of(members, factors[p]).column.size() != 1)
+      return false;
+    const double d = amounts[p] - std::max(0.0, 1.0 - sums[p]);
+    total += moved[p] = 0.5 * (d + std::sqrt(d * d + tol));
+  }
+  for (int p = 0; p < 3; ++p) {
+    step.trial(Of(members, fractions[p]), 0, moved[p] / total);
+    step.trial(Of(members, factors[p]), 0, 0.25 * tol * total / moved[p]);
+  }
+  return step.askedValue(members, asked, target, e);
+}
+
+bool ThreePhaseTrial::Extended(double& e) {
+  const bool above = target > 1.0;
+  if (!step.liquidsApart(members, true, zs, liquid, phases, keys)) return false;
+  if (above) detail::VapourDrops(phases);
+  if (asked >= 0) {
+    if (!Smoothed(e)) return false;
+  } else if (!(phases.lf1 + phases.lf2 > 1e-12)) {
+    e = above ? detail::AboveBothDews(phases) : 2.0 - std::max(Sum(phases.x1), Sum(phases.x2));
+  } else if (!(phases.vf > 1e-12)) {
+    e = Sum(phases.y) - 1.0;
+  } else {
+    e = phases.vf;
+  }
+  // Newton finishes what the start leaves: a trial within 1e-10 of the
+  // target is the root, and the search stops there.
+  if (std::fabs(e - target) <= 1e-10) e = target;
+  return std::isfinite(e);
+}
+
+}  // namespace
+
 // A three-phase element whose split at the T (P) the one-liquid search
 // found holds two liquids: the feed's water (or another component) exceeds
 // what one liquid dissolves, and the state the fixed vapour fraction asks
@@ -939,48 +1003,9 @@ bool InitialiseStep::threePhaseCondition(Members& members, const Member& u, bool
                                          const std::vector<std::string>& keys) {
   const std::size_t col = static_cast<std::size_t>(u.column[0]);
   const double from = s.x[col];
-  auto sum = [](const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0); };
   const int asked = tol > 0.0 && !isKnown(Of(members, kVapourFraction)) ? askedRow(members) : -1;
-  Phases phases;
-  // The smoothed split's fractions and factors, as trial values.
-  const Role fractions[] = {kVapourFraction, kLiquid1Fraction, kLiquid2Fraction};
-  const Role factors[] = {kVapourFactor, kLiquid1Factor, kLiquid2Factor};
-  auto smoothed = [&](double& e) {
-    const double amounts[] = {phases.vf, phases.lf1, phases.lf2};
-    const double sums[] = {sum(phases.y), sum(phases.x1), sum(phases.x2)};
-    double moved[3], total = 0.0;
-    for (int p = 0; p < 3; ++p) {
-      if (!Has(members, fractions[p]) || !Has(members, factors[p]) ||
-          Of(members, fractions[p]).column.size() != 1 ||
-          Of(members, factors[p]).column.size() != 1)
-        return false;
-      const double d = amounts[p] - std::max(0.0, 1.0 - sums[p]);
-      total += moved[p] = 0.5 * (d + std::sqrt(d * d + tol));
-    }
-    for (int p = 0; p < 3; ++p) {
-      trial(Of(members, fractions[p]), 0, moved[p] / total);
-      trial(Of(members, factors[p]), 0, 0.25 * tol * total / moved[p]);
-    }
-    return askedValue(members, asked, target, e);
-  };
-  const bool above = target > 1.0;
-  auto extended = [&](double& e) {
-    if (!liquidsApart(members, true, zs, liquid, phases, keys)) return false;
-    if (above) detail::VapourDrops(phases);
-    if (asked >= 0) {
-      if (!smoothed(e)) return false;
-    } else if (!(phases.lf1 + phases.lf2 > 1e-12)) {
-      e = above ? detail::AboveBothDews(phases) : 2.0 - std::max(sum(phases.x1), sum(phases.x2));
-    } else if (!(phases.vf > 1e-12)) {
-      e = sum(phases.y) - 1.0;
-    } else {
-      e = phases.vf;
-    }
-    // Newton finishes what the start leaves: a trial within 1e-10 of the
-    // target is the root, and the search stops there.
-    if (std::fabs(e - target) <= 1e-10) e = target;
-    return std::isfinite(e);
-  };
+  ThreePhaseTrial walk{*this, members, target, tol, asked, zs, liquid, keys, Phases()};
+  auto extended = [&](double& e) { return walk.Extended(e); };
   std::vector<std::pair<int, double>> before;
   for (const Role r : {kVapourFraction, kLiquid1Fraction, kLiquid2Fraction, kVapourFactor,
                        kLiquid1Factor, kLiquid2Factor})
