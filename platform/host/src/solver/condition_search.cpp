@@ -630,8 +630,7 @@ bool RoutineTrial::Extended(double& e) {
     // reads may pass 1 by a rounding, so its value is held within its
     // bounds.
     double f = 0.0, slope = 0.0;
-    if (!s.RowAt(row, col, f, slope) || !std::isfinite(f) || !std::isfinite(slope) ||
-        slope == 0.0)
+    if (!s.RowAt(row, col, f, slope) || !std::isfinite(f) || !std::isfinite(slope) || slope == 0.0)
       return false;
     const CompiledSystem::Bounds& b = step.c.BoundsOf(static_cast<std::size_t>(col));
     s.Set(col,
@@ -944,8 +943,7 @@ bool ThreePhaseTrial::Smoothed(double& e) {
   double moved[3], total = 0.0;
   for (int p = 0; p < 3; ++p) {
     if (!Has(members, fractions[p]) || !Has(members, factors[p]) ||
-        Of(members, fractions[p]).column.size() != 1 ||
-        Of(members, factors[p]).column.size() != 1)
+        Of(members, fractions[p]).column.size() != 1 || Of(members, factors[p]).column.size() != 1)
       return false;
     const double d = amounts[p] - std::max(0.0, 1.0 - sums[p]);
     total += moved[p] = 0.5 * (d + std::sqrt(d * d + tol));
