@@ -188,6 +188,114 @@ std::vector<std::pair<std::size_t, int>> InitialiseStep::routineSteps(Members& m
   return steps;
 }
 
+namespace {
+
+// The search of a PV (TV) form's VF for its known T (P) (searchFraction):
+// the routine's row of the known condition read at trial fractions, and
+// the bracket of fractions its step changes sign between.
+struct FractionWalk {
+  FractionWalk(InitialiseStep& step, std::size_t row, int condCol, int vfCol)
+      : step(step), row(row), condCol(condCol), vfCol(vfCol) {}
+
+  // The step the routine's row asks of the known condition at fraction w
+  // (the routine's T less the known one, whatever the row's sign).
+  bool Offset(double w, double& e) {
+    step.s.Set(vfCol, w);
+    return step.routineOffset(row, condCol, e);
+  }
+  void Scan(double& nearestVf);
+  bool Narrow();
+
+  InitialiseStep& step;
+  const std::size_t row;
+  const int condCol, vfCol;
+  bool found = false, answered = false;
+  double lo = 0.0, hi = 0.0, flo = 0.0, fhi = 0.0;
+};
+
+// Over eleven fractions from 0 to 1, the first pair of answered ones the
+// step changes sign between (or one where it is 0); `nearestVf` the
+// answered fraction whose step is least.
+void FractionWalk::Scan(double& nearestVf) {
+  bool last = false;
+  double prev = 0.0, fprev = 0.0, nearest = 0.0;
+  for (int k = 0; k <= 10 && !found; ++k) {
+    const double w = 0.1 * k;
+    double fw = 0.0;
+    if (!Offset(w, fw)) continue;
+    if (!answered || std::fabs(fw) < nearest) {
+      nearest = std::fabs(fw);
+      nearestVf = w;
+    }
+    answered = true;
+    if (fw == 0.0) {
+      lo = hi = w;
+      found = true;
+    } else if (last && (fw < 0.0) != (fprev < 0.0)) {
+      lo = prev;
+      flo = fprev;
+      hi = w;
+      fhi = fw;
+      found = true;
+    }
+    last = true;
+    prev = w;
+    fprev = fw;
+  }
+}
+
+// The bracket bisected to 1e-13, a refused midpoint replaced by the edge
+// of the fractions answered from either end; true where the known
+// condition lies between those edges (a jump).
+bool FractionWalk::Narrow() {
+  const auto offset = [this](double w, double& e) { return Offset(w, e); };
+  // The edge of the fractions the routine answers from `done` toward
+  // `refused`, with its step there.
+  auto edge = [&](double done, double fd, double refused, double& fe) {
+    return detail::AnsweredEdge(offset, done, fd, refused, fe);
+  };
+  for (int i = 0; found && i < 100 && hi - lo > 1e-13; ++i) {
+    const double mid = 0.5 * (lo + hi);
+    double fm = 0.0;
+    if (!Offset(mid, fm)) {
+      double feLo = 0.0, feHi = 0.0;
+      const double fromLo = edge(lo, flo, mid, feLo);
+      if ((feLo < 0.0) != (flo < 0.0) || feLo == 0.0) {
+        hi = fromLo;
+        fhi = feLo;
+        continue;
+      }
+      const double fromHi = edge(hi, fhi, mid, feHi);
+      if ((feHi < 0.0) != (fhi < 0.0) || feHi == 0.0) {
+        lo = fromHi;
+        flo = feHi;
+        continue;
+      }
+      // The known condition lies between the refused fractions' edges.
+      lo = fromLo;
+      flo = feLo;
+      hi = fromHi;
+      fhi = feHi;
+      return true;
+    }
+    if (fm == 0.0) {
+      lo = hi = mid;
+      flo = fhi = 0.0;
+      return false;
+    }
+    if ((fm < 0.0) == (flo < 0.0)) {
+      lo = mid;
+      flo = fm;
+    } else {
+      hi = mid;
+      fhi = fm;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 // The PV (TV) routine's T (P) rises (falls) with the vapour fraction,
 // standing at a binary's three-phase temperature over an interval (any
 // fraction of it a start Newton finishes); it refuses the fractions of a
@@ -213,97 +321,23 @@ InitialiseStep::FractionSearch InitialiseStep::searchFraction(Members& members) 
   out.byT = t.column[0] >= 0 && routineRow(t.column[0]) >= 0;
   const int condCol = out.byT ? t.column[0] : p.column[0];
   if (condCol < 0 || routineRow(condCol) < 0) return out;
-  const std::size_t row = static_cast<std::size_t>(routineRow(condCol));
-  const int vfCol = vf.column[0];
-  const double from = s.x[static_cast<std::size_t>(vfCol)];
+  FractionWalk walk(*this, static_cast<std::size_t>(routineRow(condCol)), condCol, vf.column[0]);
+  const double from = s.x[static_cast<std::size_t>(walk.vfCol)];
   const double known = s.x[static_cast<std::size_t>(condCol)];
   const double tol = 1e-6 * std::max(1.0, std::fabs(known));
-  // The step the routine's row asks of the known condition at fraction w
-  // (the routine's T less the known one, whatever the row's sign).
-  auto offset = [&](double w, double& e) {
-    s.Set(vfCol, w);
-    return routineOffset(row, condCol, e);
-  };
-  bool found = false, answered = false, last = false;
-  double lo = 0.0, hi = 0.0, flo = 0.0, fhi = 0.0, prev = 0.0, fprev = 0.0, nearest = 0.0;
-  for (int k = 0; k <= 10 && !found; ++k) {
-    const double w = 0.1 * k;
-    double fw = 0.0;
-    if (!offset(w, fw)) continue;
-    if (!answered || std::fabs(fw) < nearest) {
-      nearest = std::fabs(fw);
-      out.vf = w;
-    }
-    answered = true;
-    if (fw == 0.0) {
-      lo = hi = w;
-      found = true;
-    } else if (last && (fw < 0.0) != (fprev < 0.0)) {
-      lo = prev;
-      flo = fprev;
-      hi = w;
-      fhi = fw;
-      found = true;
-    }
-    last = true;
-    prev = w;
-    fprev = fw;
-  }
-  // The edge of the fractions the routine answers from `done` toward
-  // `refused`, with its step there.
-  auto edge = [&](double done, double fd, double refused, double& fe) {
-    return detail::AnsweredEdge(offset, done, fd, refused, fe);
-  };
-  bool jump = false;
-  for (int i = 0; found && i < 100 && hi - lo > 1e-13; ++i) {
-    const double mid = 0.5 * (lo + hi);
-    double fm = 0.0;
-    if (!offset(mid, fm)) {
-      double feLo = 0.0, feHi = 0.0;
-      const double fromLo = edge(lo, flo, mid, feLo);
-      if ((feLo < 0.0) != (flo < 0.0) || feLo == 0.0) {
-        hi = fromLo;
-        fhi = feLo;
-        continue;
-      }
-      const double fromHi = edge(hi, fhi, mid, feHi);
-      if ((feHi < 0.0) != (fhi < 0.0) || feHi == 0.0) {
-        lo = fromHi;
-        flo = feHi;
-        continue;
-      }
-      // The known condition lies between the refused fractions' edges.
-      lo = fromLo;
-      flo = feLo;
-      hi = fromHi;
-      fhi = feHi;
-      jump = true;
-      break;
-    }
-    if (fm == 0.0) {
-      lo = hi = mid;
-      flo = fhi = 0.0;
-      break;
-    }
-    if ((fm < 0.0) == (flo < 0.0)) {
-      lo = mid;
-      flo = fm;
-    } else {
-      hi = mid;
-      fhi = fm;
-    }
-  }
-  s.Set(vfCol, from);
+  walk.Scan(out.vf);
+  const bool jump = walk.Narrow();
+  s.Set(walk.vfCol, from);
   s.Flush();
-  if (!found) {
-    out.kind = answered ? FractionSearch::kOutside : FractionSearch::kNone;
+  if (!walk.found) {
+    out.kind = walk.answered ? FractionSearch::kOutside : FractionSearch::kNone;
     return out;
   }
-  out.vf = std::fabs(fhi) < std::fabs(flo) ? hi : lo;
-  if (jump || std::min(std::fabs(flo), std::fabs(fhi)) > tol) {
+  out.vf = std::fabs(walk.fhi) < std::fabs(walk.flo) ? walk.hi : walk.lo;
+  if (jump || std::min(std::fabs(walk.flo), std::fabs(walk.fhi)) > tol) {
     out.kind = FractionSearch::kJump;
-    out.below = known + flo;
-    out.above = known + fhi;
+    out.below = known + walk.flo;
+    out.above = known + walk.fhi;
     return out;
   }
   out.kind = FractionSearch::kHeld;
@@ -330,47 +364,50 @@ bool InitialiseStep::fractionForCondition(Members& members, const std::string& o
   return true;
 }
 
-// The routine's known condition rises with the free one at a fixed
-// fraction (a TV routine's P with T, a PV routine's T with P). From the
-// free one's value outward, by steps of 10 K (ln 2 of P) doubled, to a
-// bracket, a trial the routine refuses (the fraction in its TP flash's
-// jump there) stepped past; then by bisection, a refused midpoint
-// replaced by the edge of the values answered from either end.
-bool InitialiseStep::conditionForFraction(Members& members, const std::string& owner,
-                                          const Member& u, double target) {
-  const bool byT = &u == &Of(members, kTemperature);
-  const Member& other = Of(members, byT ? kPressure : kTemperature);
-  const Member& vf = Of(members, kVapourFraction);
-  if (u.column.size() != 1 || other.column.size() != 1 || vf.column.size() != 1 ||
-      u.column[0] < 0 || other.column[0] < 0 || vf.column[0] < 0 || !isOpen(vf) ||
-      routineRow(vf.column[0]) >= 0 || routineRow(u.column[0]) >= 0 ||
-      routineRow(other.column[0]) < 0 || !(target >= 0.0 && target <= 1.0))
-    return false;
-  const std::size_t row = static_cast<std::size_t>(routineRow(other.column[0]));
-  const int uCol = u.column[0], oCol = other.column[0], vfCol = vf.column[0];
-  const double fromU = s.x[static_cast<std::size_t>(uCol)];
-  const double fromVf = s.x[static_cast<std::size_t>(vfCol)];
-  const CompiledSystem::Bounds& b = c.BoundsOf(static_cast<std::size_t>(uCol));
-  const double lower = byT ? b.lower : (b.lower > 0.0 ? std::log(b.lower) : -kInfinity);
-  const double upper = byT ? b.upper : (b.upper > 0.0 ? std::log(b.upper) : -kInfinity);
-  const auto clip = [&](double w) { return std::min(std::max(w, lower), upper); };
-  s.Set(vfCol, target);
-  auto offset = [&](double w, double& e) {
-    s.Set(uCol, byT ? w : std::exp(w));
-    return routineOffset(row, oCol, e);
-  };
-  const double given = s.x[static_cast<std::size_t>(oCol)];
-  const double tol = 1e-9 * std::max(1.0, std::fabs(given));
-  const double step0 = byT ? 10.0 : std::log(2.0);
-  double lo = clip(byT ? fromU : (fromU > 0.0 ? std::log(fromU) : 0.0)), flo = 0.0;
-  bool found = false, answered = offset(lo, flo);
-  double hi = lo, fhi = flo;
+namespace {
+
+// The search of a TV (PV) form's free T (P) at its fixed fraction
+// (conditionForFraction): the routine's row of the known condition read at
+// trial values of the free one (ln P for P) within its bounds, and the
+// bracket of values its step changes sign between.
+struct ConditionWalk {
+  ConditionWalk(InitialiseStep& step, bool byT, std::size_t row, int uCol, int oCol, double lower,
+                double upper)
+      : step(step), byT(byT), row(row), uCol(uCol), oCol(oCol), lower(lower), upper(upper) {}
+
+  double Clip(double w) const { return std::min(std::max(w, lower), upper); }
+  bool Offset(double w, double& e) {
+    step.s.Set(uCol, byT ? w : std::exp(w));
+    return step.routineOffset(row, oCol, e);
+  }
+  bool Bracket(double start, double tol, double step0);
+  bool Narrow();
+  // The end of the bracket whose step is the least.
+  double Root() const { return std::fabs(fhi) < std::fabs(flo) ? hi : lo; }
+
+  InitialiseStep& step;
+  const bool byT;
+  const std::size_t row;
+  const int uCol, oCol;
+  const double lower, upper;
+  bool found = false;
+  double lo = 0.0, hi = 0.0, flo = 0.0, fhi = 0.0;
+};
+
+// From `start` (clipped to the bounds), a bracket of the root: against
+// the step's sign by steps of `step0` doubled, a trial the routine refuses
+// stepped past. A start within `tol` of the root is the root.
+bool ConditionWalk::Bracket(double start, double tol, double step0) {
+  lo = Clip(start);
+  bool answered = Offset(lo, flo);
+  hi = lo;
+  fhi = flo;
   // Where the start itself is refused, the first value either way the
   // routine answers.
   for (double step = step0; !answered && step < 64.0 * step0; step *= 2.0)
     for (const double side : {1.0, -1.0})
-      if (!answered && offset(clip(lo + side * step), flo)) {
-        lo = clip(lo + side * step);
+      if (!answered && Offset(Clip(lo + side * step), flo)) {
+        lo = Clip(lo + side * step);
         answered = true;
       }
   if (answered && std::fabs(flo) <= tol) {
@@ -379,10 +416,10 @@ bool InitialiseStep::conditionForFraction(Members& members, const std::string& o
   } else if (answered) {
     const double toward = flo > 0.0 ? -1.0 : 1.0;
     for (double step = step0; step < 1024.0 * step0 && !found; step *= 2.0) {
-      const double next = clip(lo + toward * step);
+      const double next = Clip(lo + toward * step);
       if (next == lo) break;
       double fn = 0.0;
-      if (!offset(next, fn)) continue;
+      if (!Offset(next, fn)) continue;
       if ((fn < 0.0) == (flo < 0.0)) {
         lo = next;
         flo = fn;
@@ -393,12 +430,19 @@ bool InitialiseStep::conditionForFraction(Members& members, const std::string& o
       }
     }
   }
+  return found;
+}
+
+// The bracket narrowed by regula falsi, the end kept twice running
+// weighed half (Illinois), its trial kept off the ends by a thousandth
+// of the bracket; a bracket two trials did not halve is bisected. A
+// refused trial is replaced by the edge of the values answered from
+// either end; false where the root lies between those edges.
+bool ConditionWalk::Narrow() {
+  const auto offset = [this](double w, double& e) { return Offset(w, e); };
   auto edge = [&](double done, double fd, double refused, double& fe) {
     return detail::AnsweredEdge(offset, done, fd, refused, fe);
   };
-  // The bracket narrowed by regula falsi, the end kept twice running
-  // weighed half (Illinois), its trial kept off the ends by a thousandth
-  // of the bracket; a bracket two trials did not halve is bisected.
   double glo = flo, ghi = fhi;
   int kept = 0;  // the end kept at the last trial: -1 lo, 1 hi
   double widths[2] = {kInfinity, kInfinity};
@@ -415,7 +459,7 @@ bool InitialiseStep::conditionForFraction(Members& members, const std::string& o
     widths[0] = widths[1];
     widths[1] = width;
     double fm = 0.0;
-    if (!offset(mid, fm)) {
+    if (!Offset(mid, fm)) {
       double feLo = 0.0, feHi = 0.0;
       kept = 0;
       const double fromLo = edge(lo, flo, mid, feLo);
@@ -452,23 +496,57 @@ bool InitialiseStep::conditionForFraction(Members& members, const std::string& o
       kept = -1;
     }
   }
-  if (found && std::fabs(fhi) < std::fabs(flo)) lo = hi;
-  if (!found) {
+  return found;
+}
+
+}  // namespace
+
+// The routine's known condition rises with the free one at a fixed
+// fraction (a TV routine's P with T, a PV routine's T with P). From the
+// free one's value outward, by steps of 10 K (ln 2 of P) doubled, to a
+// bracket, a trial the routine refuses (the fraction in its TP flash's
+// jump there) stepped past; then by bisection, a refused midpoint
+// replaced by the edge of the values answered from either end.
+bool InitialiseStep::conditionForFraction(Members& members, const std::string& owner,
+                                          const Member& u, double target) {
+  const bool byT = &u == &Of(members, kTemperature);
+  const Member& other = Of(members, byT ? kPressure : kTemperature);
+  const Member& vf = Of(members, kVapourFraction);
+  if (u.column.size() != 1 || other.column.size() != 1 || vf.column.size() != 1 ||
+      u.column[0] < 0 || other.column[0] < 0 || vf.column[0] < 0 || !isOpen(vf) ||
+      routineRow(vf.column[0]) >= 0 || routineRow(u.column[0]) >= 0 ||
+      routineRow(other.column[0]) < 0 || !(target >= 0.0 && target <= 1.0))
+    return false;
+  const std::size_t row = static_cast<std::size_t>(routineRow(other.column[0]));
+  const int uCol = u.column[0], oCol = other.column[0], vfCol = vf.column[0];
+  const double fromU = s.x[static_cast<std::size_t>(uCol)];
+  const double fromVf = s.x[static_cast<std::size_t>(vfCol)];
+  const CompiledSystem::Bounds& b = c.BoundsOf(static_cast<std::size_t>(uCol));
+  ConditionWalk walk(*this, byT, row, uCol, oCol,
+                     byT ? b.lower : (b.lower > 0.0 ? std::log(b.lower) : -kInfinity),
+                     byT ? b.upper : (b.upper > 0.0 ? std::log(b.upper) : -kInfinity));
+  s.Set(vfCol, target);
+  const double given = s.x[static_cast<std::size_t>(oCol)];
+  const double tol = 1e-9 * std::max(1.0, std::fabs(given));
+  const double step0 = byT ? 10.0 : std::log(2.0);
+  if (!walk.Bracket(byT ? fromU : (fromU > 0.0 ? std::log(fromU) : 0.0), tol, step0) ||
+      !walk.Narrow()) {
     s.Set(uCol, fromU);
     s.Set(vfCol, fromVf);
     s.Flush();
     return false;
   }
+  double root = walk.Root();
   // With P free, a PV routine may meet the fraction at other P too, where
   // its liquid is another: the one the house rule picks, the routine's
   // phases (its T's step the measure) at each trial.
   if (!byT) {
     const std::vector<std::pair<std::size_t, int>> steps = routineSteps(members);
     auto measure = [&](double& e) { return routineOffset(row, oCol, e) && solveSteps(steps); };
-    lo = pressureByRule(members, owner, static_cast<std::size_t>(uCol), lo, target, measure,
-                        "ProcedurePV", "from P and its vapour fraction by its TP flash", 1e-9);
+    root = pressureByRule(members, owner, static_cast<std::size_t>(uCol), root, target, measure,
+                          "ProcedurePV", "from P and its vapour fraction by its TP flash", 1e-9);
   }
-  const double at = byT ? lo : std::exp(lo);
+  const double at = byT ? root : std::exp(root);
   s.Set(uCol, at);
   known[static_cast<std::size_t>(uCol)] = 1;
   known[static_cast<std::size_t>(vfCol)] = 1;
@@ -479,40 +557,52 @@ bool InitialiseStep::conditionForFraction(Members& members, const std::string& o
   return true;
 }
 
-// An element whose phases a flash routine gives from its T and P (a
-// procedure basis) has no relation whose K-values a search could read:
-// its T (P) starts where the routine's phases meet the row that holds the
-// fixed VFR (VF - VFACTOR + the liquids' factor term, which runs on past
-// 0 and 1 through the absent phases' factors, so that it rises with T
-// throughout). False where the element has no such routine or row, or no
-// trial brackets the target: the values as they were.
-bool InitialiseStep::routineCondition(Members& members, const std::string& owner, const Member& u,
-                                      bool byT, double target) {
-  const int asked = askedRow(members);
-  if (asked < 0 || routineRow(Of(members, kVapourFraction).column[0]) < 0) return false;
+namespace {
+
+// A procedure element's trial at a T (P) (routineCondition): its phases
+// and fractions from the routine, its phase factors from their rows, and
+// the extended vapour fraction the row of the fixed VFR (`asked`) reads.
+struct RoutineTrial {
+  RoutineTrial(InitialiseStep& step, Members& members, int asked, double target)
+      : step(step), members(members), asked(asked), target(target) {}
+
+  void TakeSteps();
+  bool Extended(double& e);
+
+  InitialiseStep& step;
+  Members& members;
+  const int asked;
+  const double target;
+  // The routine's steps first (`routineSteps` of them), then each factor's.
+  std::vector<std::pair<std::size_t, int>> steps, fromRoutine;
+  std::size_t routineSteps = 0;
+};
+
+// Each trial's steps: the phases and fractions from the routine, then
+// each phase factor from its row that holds no fraction and no other
+// factor (the sum of its phase's fractions).
+void RoutineTrial::TakeSteps() {
+  SystemState& s = step.s;
   auto isCall = [&](std::size_t r) {
     const int id = s.current[r];
-    return id < 0 || c.equations[static_cast<std::size_t>(id)].Call() >= 0;
+    return id < 0 || step.c.equations[static_cast<std::size_t>(id)].Call() >= 0;
   };
-  // Each trial's steps: the phases and fractions from the routine, then
-  // each phase factor from its row that holds no fraction and no other
-  // factor (the sum of its phase's fractions).
   std::vector<int> fractionColumns;
   for (const Role r : kFractions)
     if (Has(members, r))
       for (int col : Of(members, r).column)
         if (col >= 0) fractionColumns.push_back(col);
-  std::vector<std::pair<std::size_t, int>> steps = routineSteps(members);
-  const std::size_t routineSteps = steps.size();
+  steps = step.routineSteps(members);
+  routineSteps = steps.size();
   for (const Role r : kFactors) {
     if (!Has(members, r) || Of(members, r).column.size() != 1) continue;
     const int col = Of(members, r).column[0];
-    if (col < 0 || known[static_cast<std::size_t>(col)]) continue;
-    const std::vector<std::size_t> rows = rowsOf(col);
+    if (col < 0 || step.known[static_cast<std::size_t>(col)]) continue;
+    const std::vector<std::size_t> rows = step.rowsOf(col);
     for (std::size_t row : rows) {
       if (static_cast<int>(row) == asked || isCall(row)) continue;
-      s.UnknownsOf(row, columns);
-      const bool alone = std::none_of(columns.begin(), columns.end(), [&](int other) {
+      s.UnknownsOf(row, step.columns);
+      const bool alone = std::none_of(step.columns.begin(), step.columns.end(), [&](int other) {
         if (other == col) return false;
         for (const Role f : kFactors)
           if (Has(members, f) && Of(members, f).column.size() == 1 &&
@@ -527,37 +617,56 @@ bool InitialiseStep::routineCondition(Members& members, const std::string& owner
       }
     }
   }
+  fromRoutine.assign(steps.begin(), steps.begin() + routineSteps);
+}
+
+// The extended vapour fraction at the free condition's trial value.
+bool RoutineTrial::Extended(double& e) {
+  SystemState& s = step.s;
+  if (!step.solveSteps(fromRoutine)) return false;
+  for (std::size_t k = routineSteps; k < steps.size(); ++k) {
+    const auto [row, col] = steps[k];
+    // A factor's row is linear in it; at a phase boundary the sum it
+    // reads may pass 1 by a rounding, so its value is held within its
+    // bounds.
+    double f = 0.0, slope = 0.0;
+    if (!s.RowAt(row, col, f, slope) || !std::isfinite(f) || !std::isfinite(slope) || slope == 0.0)
+      return false;
+    const CompiledSystem::Bounds& b = step.c.BoundsOf(static_cast<std::size_t>(col));
+    s.Set(col,
+          std::min(std::max(s.x[static_cast<std::size_t>(col)] - f / slope, b.lower), b.upper));
+  }
+  if (!step.askedValue(members, asked, target, e)) return false;
+  // A routine whose absent phase has no composition of its own (its
+  // factor 0 beyond the boundary) holds VFR at 1 (0) over the whole
+  // vapour (liquid) region: the state asked for is that region's edge,
+  // the dew (bubble) point, and the search finds the edge (a value within
+  // a rounding of the target is on the plateau).
+  if (std::fabs(e - target) <= 1e-12 && (target == 0.0 || target == 1.0))
+    e = target + (target == 1.0 ? 1e-12 : -1e-12);
+  return true;
+}
+
+}  // namespace
+
+// An element whose phases a flash routine gives from its T and P (a
+// procedure basis) has no relation whose K-values a search could read:
+// its T (P) starts where the routine's phases meet the row that holds the
+// fixed VFR (VF - VFACTOR + the liquids' factor term, which runs on past
+// 0 and 1 through the absent phases' factors, so that it rises with T
+// throughout). False where the element has no such routine or row, or no
+// trial brackets the target: the values as they were.
+bool InitialiseStep::routineCondition(Members& members, const std::string& owner, const Member& u,
+                                      bool byT, double target) {
+  const int asked = askedRow(members);
+  if (asked < 0 || routineRow(Of(members, kVapourFraction).column[0]) < 0) return false;
+  RoutineTrial walk(*this, members, asked, target);
+  walk.TakeSteps();
   std::vector<std::pair<int, double>> before = {
       {u.column[0], s.x[static_cast<std::size_t>(u.column[0])]}};
-  for (const auto& step : steps)
+  for (const auto& step : walk.steps)
     before.emplace_back(step.second, s.x[static_cast<std::size_t>(step.second)]);
-  const std::vector<std::pair<std::size_t, int>> fromRoutine(steps.begin(),
-                                                             steps.begin() + routineSteps);
-  auto extended = [&](double& e) {
-    if (!solveSteps(fromRoutine)) return false;
-    for (std::size_t k = routineSteps; k < steps.size(); ++k) {
-      const auto [row, col] = steps[k];
-      // A factor's row is linear in it; at a phase boundary the sum it
-      // reads may pass 1 by a rounding, so its value is held within its
-      // bounds.
-      double f = 0.0, slope = 0.0;
-      if (!s.RowAt(row, col, f, slope) || !std::isfinite(f) || !std::isfinite(slope) ||
-          slope == 0.0)
-        return false;
-      const CompiledSystem::Bounds& b = c.BoundsOf(static_cast<std::size_t>(col));
-      s.Set(col,
-            std::min(std::max(s.x[static_cast<std::size_t>(col)] - f / slope, b.lower), b.upper));
-    }
-    if (!askedValue(members, asked, target, e)) return false;
-    // A routine whose absent phase has no composition of its own (its
-    // factor 0 beyond the boundary) holds VFR at 1 (0) over the whole
-    // vapour (liquid) region: the state asked for is that region's edge,
-    // the dew (bubble) point, and the search finds the edge (a value within
-    // a rounding of the target is on the plateau).
-    if (std::fabs(e - target) <= 1e-12 && (target == 0.0 || target == 1.0))
-      e = target + (target == 1.0 ? 1e-12 : -1e-12);
-    return true;
-  };
+  auto extended = [&](double& e) { return walk.Extended(e); };
   // Its TP flash's fraction may jump past the target and fall back to it
   // (another liquid's answer taking over for a while): the state is where
   // it meets it.
@@ -627,6 +736,139 @@ double InitialiseStep::pressureByRule(Members& members, const std::string& owner
   return best;
 }
 
+namespace {
+
+// The TV routine's walk to a state of one liquid at the element's T with P
+// free (fractionElsewhere): the liquid set, P where the split at its
+// K-values holds the fraction `target`, and the liquid substituted.
+class ElsewhereWalk {
+ public:
+  ElsewhereWalk(InitialiseStep& step, Members& members, std::size_t pCol, double target,
+                const std::vector<double>& zs)
+      : step(step),
+        s(step.s),
+        x(Of(members, kLiquid)),
+        k(Of(members, kRatio)),
+        y(Of(members, kVapour)),
+        pCol(pCol),
+        target(target),
+        zs(zs),
+        nc(x.column.size()),
+        ks(nc) {}
+
+  bool Settle(std::vector<double>& w, double& u);
+  bool Depth(const std::vector<double>& w, double& u, double& d);
+
+ private:
+  void SetLiquid(const std::vector<double>& w);
+  bool Balance(double u, double& f);
+  bool Pressure(double& u);
+
+  InitialiseStep& step;
+  SystemState& s;
+  const Member &x, &k, &y;
+  const std::size_t pCol;
+  const double target;
+  const std::vector<double>& zs;
+  const std::size_t nc;
+  std::vector<double> ks;
+};
+
+void ElsewhereWalk::SetLiquid(const std::vector<double>& w) {
+  for (std::size_t i = 0; i < nc; ++i)
+    if (x.column[i] >= 0) s.Set(x.column[i], std::max(w[i], 1e-12));
+  s.Refresh();
+}
+
+// The Rachford-Rice sum at ln P `u`, K at the liquid set.
+bool ElsewhereWalk::Balance(double u, double& f) {
+  s.x[pCol] = std::exp(u);
+  s.Touch(static_cast<int>(pCol));
+  if (!step.refresh(k)) return false;
+  f = 0.0;
+  for (std::size_t i = 0; i < nc; ++i) {
+    ks[i] = step.value(k, i);
+    if (!(ks[i] > 0.0) || !std::isfinite(ks[i])) return false;
+    f += zs[i] * (ks[i] - 1.0) / (1.0 + target * (ks[i] - 1.0));
+  }
+  return std::isfinite(f);
+}
+
+// ln P where the sum is 0, from `u`: bracketed by steps of 0.5, then
+// narrowed by regula falsi (Illinois) to 1e-13.
+bool ElsewhereWalk::Pressure(double& u) {
+  double a = u, fa = 0.0;
+  if (!Balance(a, fa)) return false;
+  double b = a, fb = fa;
+  const double dir = fa > 0.0 ? 0.5 : -0.5;  // the sum falls with P
+  for (int n = 0; n < 80 && (fb > 0.0) == (fa > 0.0); ++n) {
+    a = b;
+    fa = fb;
+    b += dir;
+    if (!Balance(b, fb)) return false;
+  }
+  if ((fb > 0.0) == (fa > 0.0)) return false;
+  int side = 0;
+  for (int n = 0; n < 200 && std::fabs(b - a) > 1e-13; ++n) {
+    const double c = (a * fb - b * fa) / (fb - fa);
+    double fc = 0.0;
+    if (!Balance(c, fc)) return false;
+    if (fc == 0.0) {
+      a = b = c;
+      break;
+    }
+    if ((fc > 0.0) == (fb > 0.0)) {
+      b = c;
+      fb = fc;
+      if (side == -1) fa *= 0.5;
+      side = -1;
+    } else {
+      a = c;
+      fa = fc;
+      if (side == 1) fb *= 0.5;
+      side = 1;
+    }
+  }
+  u = 0.5 * (a + b);
+  double f = 0.0;
+  return Balance(u, f);
+}
+
+// The liquid `w` substituted, P (`u`) found at each pass, until it moves
+// by no more than 1e-11; false where it does not settle in 500 passes.
+bool ElsewhereWalk::Settle(std::vector<double>& w, double& u) {
+  for (int pass = 0; pass < 500; ++pass) {
+    SetLiquid(w);
+    if (!Pressure(u)) break;
+    double sum = 0.0, move = 0.0;
+    std::vector<double> next(nc);
+    for (std::size_t i = 0; i < nc; ++i) sum += next[i] = zs[i] / (1.0 + target * (ks[i] - 1.0));
+    for (std::size_t i = 0; i < nc; ++i) {
+      next[i] /= sum;
+      move = std::max(move, std::fabs(next[i] - w[i]));
+    }
+    w = next;
+    if (move <= 1e-11) return true;
+  }
+  return false;
+}
+
+// The state of the settled liquid `w`: its liquid, P, and the vapour
+// y = K x; `d` the least tangent-plane distance of a trial liquid there.
+bool ElsewhereWalk::Depth(const std::vector<double>& w, double& u, double& d) {
+  SetLiquid(w);
+  if (!Pressure(u)) return false;
+  double sum = 0.0;
+  for (std::size_t i = 0; i < nc; ++i) sum += ks[i] * w[i];
+  for (std::size_t i = 0; i < nc; ++i)
+    if (y.column[i] >= 0) s.Set(y.column[i], ks[i] * w[i] / sum);
+  s.Refresh();
+  d = step.leastDepth(x, k, y, nc);
+  return !std::isnan(d);
+}
+
+}  // namespace
+
 // The states of one liquid that hold the vapour fraction `target` at the
 // element's T, P free (column `pCol`), as the TV routine settles them:
 // from the feed, then from each member present pure, the liquid
@@ -640,70 +882,12 @@ bool InitialiseStep::fractionElsewhere(Members& members, std::size_t pCol, doubl
                                        double from, double& lnP, double& depth) {
   for (const Role r : {kFeed, kLiquid, kRatio, kVapour})
     if (!Has(members, r)) return false;
-  const Member& x = Of(members, kLiquid);
-  const Member& k = Of(members, kRatio);
-  const Member& y = Of(members, kVapour);
   const std::vector<double> zs = normalisedFeed(Of(members, kFeed));
-  const std::size_t nc = x.column.size();
-  if (zs.size() != nc || k.column.size() != nc || y.column.size() != nc) return false;
-  std::vector<double> ks(nc);
-  auto setLiquid = [&](const std::vector<double>& w) {
-    for (std::size_t i = 0; i < nc; ++i)
-      if (x.column[i] >= 0) s.Set(x.column[i], std::max(w[i], 1e-12));
-    s.Refresh();
-  };
-  // The Rachford-Rice sum at ln P `u`, K at the liquid set.
-  auto balance = [&](double u, double& f) {
-    s.x[pCol] = std::exp(u);
-    s.Touch(static_cast<int>(pCol));
-    if (!refresh(k)) return false;
-    f = 0.0;
-    for (std::size_t i = 0; i < nc; ++i) {
-      ks[i] = value(k, i);
-      if (!(ks[i] > 0.0) || !std::isfinite(ks[i])) return false;
-      f += zs[i] * (ks[i] - 1.0) / (1.0 + target * (ks[i] - 1.0));
-    }
-    return std::isfinite(f);
-  };
-  // ln P where the sum is 0, from `u`: bracketed by steps of 0.5, then
-  // narrowed by regula falsi (Illinois) to 1e-13.
-  auto pressure = [&](double& u) {
-    double a = u, fa = 0.0;
-    if (!balance(a, fa)) return false;
-    double b = a, fb = fa;
-    const double dir = fa > 0.0 ? 0.5 : -0.5;  // the sum falls with P
-    for (int n = 0; n < 80 && (fb > 0.0) == (fa > 0.0); ++n) {
-      a = b;
-      fa = fb;
-      b += dir;
-      if (!balance(b, fb)) return false;
-    }
-    if ((fb > 0.0) == (fa > 0.0)) return false;
-    int side = 0;
-    for (int n = 0; n < 200 && std::fabs(b - a) > 1e-13; ++n) {
-      const double c = (a * fb - b * fa) / (fb - fa);
-      double fc = 0.0;
-      if (!balance(c, fc)) return false;
-      if (fc == 0.0) {
-        a = b = c;
-        break;
-      }
-      if ((fc > 0.0) == (fb > 0.0)) {
-        b = c;
-        fb = fc;
-        if (side == -1) fa *= 0.5;
-        side = -1;
-      } else {
-        a = c;
-        fa = fc;
-        if (side == 1) fb *= 0.5;
-        side = 1;
-      }
-    }
-    u = 0.5 * (a + b);
-    double f = 0.0;
-    return balance(u, f);
-  };
+  const std::size_t nc = Of(members, kLiquid).column.size();
+  if (zs.size() != nc || Of(members, kRatio).column.size() != nc ||
+      Of(members, kVapour).column.size() != nc)
+    return false;
+  ElsewhereWalk walk(*this, members, pCol, target, zs);
   bool any = false;
   for (std::size_t start = 0; start <= nc; ++start) {
     if (start < nc && !(zs[start] > 0.0)) continue;
@@ -712,35 +896,8 @@ bool InitialiseStep::fractionElsewhere(Members& members, std::size_t pCol, doubl
       w = zs;
     else
       w[start] = 1.0;
-    double u = from;
-    bool settled = false;
-    for (int pass = 0; pass < 500; ++pass) {
-      setLiquid(w);
-      if (!pressure(u)) break;
-      double sum = 0.0, move = 0.0;
-      std::vector<double> next(nc);
-      for (std::size_t i = 0; i < nc; ++i) sum += next[i] = zs[i] / (1.0 + target * (ks[i] - 1.0));
-      for (std::size_t i = 0; i < nc; ++i) {
-        next[i] /= sum;
-        move = std::max(move, std::fabs(next[i] - w[i]));
-      }
-      w = next;
-      if (move <= 1e-11) {
-        settled = true;
-        break;
-      }
-    }
-    if (!settled) continue;
-    // The state: its liquid, P, and the vapour y = K x.
-    setLiquid(w);
-    if (!pressure(u)) continue;
-    double sum = 0.0;
-    for (std::size_t i = 0; i < nc; ++i) sum += ks[i] * w[i];
-    for (std::size_t i = 0; i < nc; ++i)
-      if (y.column[i] >= 0) s.Set(y.column[i], ks[i] * w[i] / sum);
-    s.Refresh();
-    const double d = leastDepth(x, k, y, nc);
-    if (std::isnan(d)) continue;
+    double u = from, d = 0.0;
+    if (!walk.Settle(w, u) || !walk.Depth(w, u, d)) continue;
     if (!any || d > depth) {
       any = true;
       lnP = u;
@@ -755,6 +912,69 @@ bool InitialiseStep::fractionElsewhere(Members& members, std::size_t pCol, doubl
 namespace zebexp {
 
 using namespace flash;
+
+namespace {
+
+double Sum(const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0); }
+
+// A three-phase element's trial at a T (P) (threePhaseCondition): the
+// three-phase split, and the extended vapour fraction it reads.
+struct ThreePhaseTrial {
+  bool Smoothed(double& e);
+  bool Extended(double& e);
+
+  InitialiseStep& step;
+  Members& members;
+  const double target, tol;
+  const int asked;
+  const std::vector<double>& zs;
+  const std::vector<double>& liquid;
+  const std::vector<std::string>& keys;
+  Phases phases;
+};
+
+// The smoothed split's fractions and factors, as trial values, and the
+// VFR row read there.
+bool ThreePhaseTrial::Smoothed(double& e) {
+  const Role fractions[] = {kVapourFraction, kLiquid1Fraction, kLiquid2Fraction};
+  const Role factors[] = {kVapourFactor, kLiquid1Factor, kLiquid2Factor};
+  const double amounts[] = {phases.vf, phases.lf1, phases.lf2};
+  const double sums[] = {Sum(phases.y), Sum(phases.x1), Sum(phases.x2)};
+  double moved[3], total = 0.0;
+  for (int p = 0; p < 3; ++p) {
+    if (!Has(members, fractions[p]) || !Has(members, factors[p]) ||
+        Of(members, fractions[p]).column.size() != 1 || Of(members, factors[p]).column.size() != 1)
+      return false;
+    const double d = amounts[p] - std::max(0.0, 1.0 - sums[p]);
+    total += moved[p] = 0.5 * (d + std::sqrt(d * d + tol));
+  }
+  for (int p = 0; p < 3; ++p) {
+    step.trial(Of(members, fractions[p]), 0, moved[p] / total);
+    step.trial(Of(members, factors[p]), 0, 0.25 * tol * total / moved[p]);
+  }
+  return step.askedValue(members, asked, target, e);
+}
+
+bool ThreePhaseTrial::Extended(double& e) {
+  const bool above = target > 1.0;
+  if (!step.liquidsApart(members, true, zs, liquid, phases, keys)) return false;
+  if (above) detail::VapourDrops(phases);
+  if (asked >= 0) {
+    if (!Smoothed(e)) return false;
+  } else if (!(phases.lf1 + phases.lf2 > 1e-12)) {
+    e = above ? detail::AboveBothDews(phases) : 2.0 - std::max(Sum(phases.x1), Sum(phases.x2));
+  } else if (!(phases.vf > 1e-12)) {
+    e = Sum(phases.y) - 1.0;
+  } else {
+    e = phases.vf;
+  }
+  // Newton finishes what the start leaves: a trial within 1e-10 of the
+  // target is the root, and the search stops there.
+  if (std::fabs(e - target) <= 1e-10) e = target;
+  return std::isfinite(e);
+}
+
+}  // namespace
 
 // A three-phase element whose split at the T (P) the one-liquid search
 // found holds two liquids: the feed's water (or another component) exceeds
@@ -781,48 +1001,9 @@ bool InitialiseStep::threePhaseCondition(Members& members, const Member& u, bool
                                          const std::vector<std::string>& keys) {
   const std::size_t col = static_cast<std::size_t>(u.column[0]);
   const double from = s.x[col];
-  auto sum = [](const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0); };
   const int asked = tol > 0.0 && !isKnown(Of(members, kVapourFraction)) ? askedRow(members) : -1;
-  Phases phases;
-  // The smoothed split's fractions and factors, as trial values.
-  const Role fractions[] = {kVapourFraction, kLiquid1Fraction, kLiquid2Fraction};
-  const Role factors[] = {kVapourFactor, kLiquid1Factor, kLiquid2Factor};
-  auto smoothed = [&](double& e) {
-    const double amounts[] = {phases.vf, phases.lf1, phases.lf2};
-    const double sums[] = {sum(phases.y), sum(phases.x1), sum(phases.x2)};
-    double moved[3], total = 0.0;
-    for (int p = 0; p < 3; ++p) {
-      if (!Has(members, fractions[p]) || !Has(members, factors[p]) ||
-          Of(members, fractions[p]).column.size() != 1 ||
-          Of(members, factors[p]).column.size() != 1)
-        return false;
-      const double d = amounts[p] - std::max(0.0, 1.0 - sums[p]);
-      total += moved[p] = 0.5 * (d + std::sqrt(d * d + tol));
-    }
-    for (int p = 0; p < 3; ++p) {
-      trial(Of(members, fractions[p]), 0, moved[p] / total);
-      trial(Of(members, factors[p]), 0, 0.25 * tol * total / moved[p]);
-    }
-    return askedValue(members, asked, target, e);
-  };
-  const bool above = target > 1.0;
-  auto extended = [&](double& e) {
-    if (!liquidsApart(members, true, zs, liquid, phases, keys)) return false;
-    if (above) detail::VapourDrops(phases);
-    if (asked >= 0) {
-      if (!smoothed(e)) return false;
-    } else if (!(phases.lf1 + phases.lf2 > 1e-12)) {
-      e = above ? detail::AboveBothDews(phases) : 2.0 - std::max(sum(phases.x1), sum(phases.x2));
-    } else if (!(phases.vf > 1e-12)) {
-      e = sum(phases.y) - 1.0;
-    } else {
-      e = phases.vf;
-    }
-    // Newton finishes what the start leaves: a trial within 1e-10 of the
-    // target is the root, and the search stops there.
-    if (std::fabs(e - target) <= 1e-10) e = target;
-    return std::isfinite(e);
-  };
+  ThreePhaseTrial walk{*this, members, target, tol, asked, zs, liquid, keys, Phases()};
+  auto extended = [&](double& e) { return walk.Extended(e); };
   std::vector<std::pair<int, double>> before;
   for (const Role r : {kVapourFraction, kLiquid1Fraction, kLiquid2Fraction, kVapourFactor,
                        kLiquid1Factor, kLiquid2Factor})
