@@ -369,22 +369,16 @@ std::string ThreePhaseJumpLine(Problem& problem, const std::vector<std::string>&
 // lies in their reason ("the TP flash's jumps from 0 to 0.300416 at
 // -18.3665 C", "the TP flash's enthalpy jumps past it at -42.4219 C"):
 // the line then says what to write alone.
-std::string JumpAfterFailure(Problem& problem, SteadyStateSystem& system,
-                             const std::string& message) {
-  InitialiseStep step(system);
-  step.AttachLayout();
-  std::vector<std::string> elements;
-  for (const auto& entry : step.elements()) elements.push_back(entry.first);
-  const std::string threePhase = ThreePhaseJumpLine(problem, elements, message);
-  if (!threePhase.empty()) return threePhase;
-  const std::size_t fraction = message.find("the TP flash's jumps from ");
-  const bool enthalpy =
-      message.find("the TP flash's enthalpy jumps past it at ") != std::string::npos;
-  const bool said = fraction != std::string::npos || enthalpy;
-  // A search costs some hundred TP flashes of the element: a flowsheet's
-  // first few such elements are searched.
-  constexpr int kSearched = 8;
-  int searched = 0;
+namespace {
+
+// A search costs some hundred TP flashes of the element: a flowsheet's
+// first few such elements are searched.
+constexpr int kSearched = 8;
+
+// The first one-liquid element whose value asked lies in its TP flash's
+// jump: the routine's reason's hint where one was said, else the line.
+std::string OneLiquidJump(Problem& problem, SteadyStateSystem& system,
+                          const std::vector<std::string>& elements, bool said, int& searched) {
   for (const std::string& e : elements) {
     if (searched == kSearched) break;
     const detail::OneLiquidState tp = OneLiquidOf(problem, system, e);
@@ -398,26 +392,86 @@ std::string JumpAfterFailure(Problem& problem, SteadyStateSystem& system,
     return said ? JumpHint(problem, e, tp.what, Short(tp.below), Short(tp.above))
                 : JumpLine(problem, e, tp);
   }
-  // A free-water element's enthalpy given with T free: where its PT
-  // form's enthalpy jumps past it (the organic liquid giving way at a
-  // bubble point, the vapour fraction jumping), no state has it.
-  if (!said)
-    for (const std::string& e : elements) {
-      if (searched == kSearched) break;
-      if (!GivenMember(problem, e, {"T"}).empty() || GivenMember(problem, e, {"P"}).empty() ||
-          problem.Find((e + ".X2").c_str()) == nullptr)
-        continue;
-      const std::string what = GivenMember(problem, e, {"H"});
-      if (what.empty()) continue;
-      const detail::FreeWaterState tp = detail::FreeWaterAt(system, e, what, true, true, false);
-      searched += tp.searched ? 1 : 0;
-      if (tp.searched && tp.jump && tp.below < tp.target && tp.target < tp.above)
-        return FreeWaterJumpLine(problem, e, tp);
-    }
-  if (!said) return {};
+  return {};
+}
+
+// A free-water element's enthalpy given with T free: where its PT form's
+// enthalpy jumps past it (the organic liquid giving way at a bubble
+// point, the vapour fraction jumping), no state has it.
+std::string FreeWaterJump(Problem& problem, SteadyStateSystem& system,
+                          const std::vector<std::string>& elements, int& searched) {
   for (const std::string& e : elements) {
-    // P given and T free (the PV and PH routines' forms), or T given and
-    // P free (the TV routine's).
+    if (searched == kSearched) break;
+    if (!GivenMember(problem, e, {"T"}).empty() || GivenMember(problem, e, {"P"}).empty() ||
+        problem.Find((e + ".X2").c_str()) == nullptr)
+      continue;
+    const std::string what = GivenMember(problem, e, {"H"});
+    if (what.empty()) continue;
+    const detail::FreeWaterState tp = detail::FreeWaterAt(system, e, what, true, true, false);
+    searched += tp.searched ? 1 : 0;
+    if (tp.searched && tp.jump && tp.below < tp.target && tp.target < tp.above)
+      return FreeWaterJumpLine(problem, e, tp);
+  }
+  return {};
+}
+
+// A ProcedurePH element whose own pressure and enthalpy a routine's
+// reason names ("two-phase flash at P bar: no temperature gives the
+// enthalpy H"): a chain's streams may share one enthalpy.
+std::string EnthalpyNamed(Problem& problem, const std::string& e, const std::string& message) {
+  const std::string what = GivenMember(problem, e, {"H"});
+  const std::string where = GivenMember(problem, e, {"P"});
+  auto* h = what.empty() ? nullptr : dynamic_cast<QZ_Variable*>(problem.Find(what.c_str()));
+  auto* p = dynamic_cast<QZ_Variable*>(problem.Find(where.c_str()));
+  if (h == nullptr || p == nullptr) return {};
+  auto near = [](double named, double v) {
+    return std::fabs(named - v) <= 1e-5 * std::max(1e-3, std::fabs(named));
+  };
+  const std::string at = "flash at ", head = " bar: no temperature gives the enthalpy ";
+  for (std::size_t from = message.find(head); from != std::string::npos;
+       from = message.find(head, from + 1)) {
+    const std::size_t open = message.rfind(at, from);
+    if (open == std::string::npos) continue;
+    const double bar = std::strtod(message.c_str() + open + at.size(), nullptr);
+    const double named = std::strtod(message.c_str() + from + head.size(), nullptr);
+    if (near(bar, p->v()) && near(named, h->v()))
+      return JumpHint(problem, e, what, std::string(), std::string());
+  }
+  return {};
+}
+
+// The jump the element's own fraction lies in, of those the routines'
+// reasons name from `fraction` on (several elements' may fail at once,
+// and a fraction passed on at a start no state holds is no fraction
+// asked).
+std::string FractionInNamedJump(Problem& problem, const std::string& e, const std::string& message,
+                                std::size_t fraction) {
+  const std::string what = GivenMember(problem, e, {"VF", "VFR"});
+  auto* given = what.empty() ? nullptr : dynamic_cast<QZ_Variable*>(problem.Find(what.c_str()));
+  if (given == nullptr) return {};
+  const double asked = given->v();
+  const std::string head = "the TP flash's jumps from ";
+  for (std::size_t from = fraction; from != std::string::npos;
+       from = message.find(head, from + 1)) {
+    const std::size_t a = from + head.size();
+    const std::size_t to = message.find(" to ", a), at = message.find(" at ", a);
+    if (to == std::string::npos || at == std::string::npos || at < to) break;
+    const std::string below = message.substr(a, to - a),
+                      above = message.substr(to + 4, at - to - 4);
+    char* end = nullptr;
+    const double lo = std::strtod(below.c_str(), &end);
+    const double hi = std::strtod(above.c_str(), &end);
+    if (asked > lo && asked < hi) return JumpHint(problem, e, what, below, above);
+  }
+  return {};
+}
+
+// Of the procedure elements with P given and T free (the PV and PH
+// routines' forms), or T given and P free (the TV routine's), the one a
+// routine's reason names: its hint.
+std::string NamedJump(Problem& problem, const std::vector<std::string>& elements,
+                      const std::string& message, std::size_t fraction, bool enthalpy) {
+  for (const std::string& e : elements) {
     const bool byT = GivenMember(problem, e, {"T"}).empty();
     if (byT == GivenMember(problem, e, {"P"}).empty()) continue;
     const char* text = FlashBasisOf(problem, e);
@@ -427,53 +481,37 @@ std::string JumpAfterFailure(Problem& problem, SteadyStateSystem& system,
     });
     if (text == nullptr || holder || problem.Find((e + ".X").c_str()) == nullptr) continue;
     if (enthalpy && byT && YWValue::CompareCI(text, "ProcedurePH") == 0) {
-      // The element whose own pressure and enthalpy a routine's reason
-      // names ("two-phase flash at P bar: no temperature gives the
-      // enthalpy H"): a chain's streams may share one enthalpy.
-      const std::string what = GivenMember(problem, e, {"H"});
-      const std::string where = GivenMember(problem, e, {"P"});
-      auto* h = what.empty() ? nullptr : dynamic_cast<QZ_Variable*>(problem.Find(what.c_str()));
-      auto* p = dynamic_cast<QZ_Variable*>(problem.Find(where.c_str()));
-      if (h == nullptr || p == nullptr) continue;
-      auto near = [](double named, double v) {
-        return std::fabs(named - v) <= 1e-5 * std::max(1e-3, std::fabs(named));
-      };
-      const std::string at = "flash at ", head = " bar: no temperature gives the enthalpy ";
-      for (std::size_t from = message.find(head); from != std::string::npos;
-           from = message.find(head, from + 1)) {
-        const std::size_t open = message.rfind(at, from);
-        if (open == std::string::npos) continue;
-        const double bar = std::strtod(message.c_str() + open + at.size(), nullptr);
-        const double named = std::strtod(message.c_str() + from + head.size(), nullptr);
-        if (near(bar, p->v()) && near(named, h->v()))
-          return JumpHint(problem, e, what, std::string(), std::string());
-      }
+      std::string line = EnthalpyNamed(problem, e, message);
+      if (!line.empty()) return line;
     }
     if (fraction != std::string::npos &&
         YWValue::CompareCI(text, byT ? "ProcedurePV" : "ProcedureTV") == 0) {
-      // The jump the element's own fraction lies in, of those the
-      // routines' reasons name (several elements' may fail at once, and a
-      // fraction passed on at a start no state holds is no fraction asked).
-      const std::string what = GivenMember(problem, e, {"VF", "VFR"});
-      auto* given = what.empty() ? nullptr : dynamic_cast<QZ_Variable*>(problem.Find(what.c_str()));
-      if (given == nullptr) continue;
-      const double asked = given->v();
-      const std::string head = "the TP flash's jumps from ";
-      for (std::size_t from = fraction; from != std::string::npos;
-           from = message.find(head, from + 1)) {
-        const std::size_t a = from + head.size();
-        const std::size_t to = message.find(" to ", a), at = message.find(" at ", a);
-        if (to == std::string::npos || at == std::string::npos || at < to) break;
-        const std::string below = message.substr(a, to - a),
-                          above = message.substr(to + 4, at - to - 4);
-        char* end = nullptr;
-        const double lo = std::strtod(below.c_str(), &end);
-        const double hi = std::strtod(above.c_str(), &end);
-        if (asked > lo && asked < hi) return JumpHint(problem, e, what, below, above);
-      }
+      std::string line = FractionInNamedJump(problem, e, message, fraction);
+      if (!line.empty()) return line;
     }
   }
   return {};
+}
+
+}  // namespace
+
+std::string JumpAfterFailure(Problem& problem, SteadyStateSystem& system,
+                             const std::string& message) {
+  InitialiseStep step(system);
+  step.AttachLayout();
+  std::vector<std::string> elements;
+  for (const auto& entry : step.elements()) elements.push_back(entry.first);
+  const std::string threePhase = ThreePhaseJumpLine(problem, elements, message);
+  if (!threePhase.empty()) return threePhase;
+  const std::size_t fraction = message.find("the TP flash's jumps from ");
+  const bool enthalpy =
+      message.find("the TP flash's enthalpy jumps past it at ") != std::string::npos;
+  const bool said = fraction != std::string::npos || enthalpy;
+  int searched = 0;
+  std::string line = OneLiquidJump(problem, system, elements, said, searched);
+  if (line.empty() && !said) line = FreeWaterJump(problem, system, elements, searched);
+  if (line.empty() && said) line = NamedJump(problem, elements, message, fraction, enthalpy);
+  return line;
 }
 
 }  // namespace detail
