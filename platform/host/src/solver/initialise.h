@@ -4,7 +4,8 @@
 // flash elements' starts in flash_start.cpp (their members, read by role
 // through flash_members.h), their splits in split_liquids.cpp and
 // split_phases.cpp, the search for a condition a fixed vapour fraction
-// asks for in condition_search.cpp and the walk that finds a second liquid
+// asks for in condition_search.cpp (routine_condition.cpp on a procedure
+// basis) and the walk that finds a second liquid
 // in trial_liquid.cpp.
 #pragma once
 
@@ -383,7 +384,7 @@ struct InitialiseStep {
                         bool byT, double target);
   // The least deep state of one liquid whose vapour fraction is `target`
   // at the element's T, P free, from the TV routine's starts
-  // (condition_search.cpp).
+  // (routine_condition.cpp, with routineCondition and pressureByRule).
   bool fractionElsewhere(flash::Members& members, std::size_t pCol, double target, double from,
                          double& lnP, double& depth);
   // With P free (column `pCol`), of the ln P where a procedure basis's

@@ -96,21 +96,32 @@ void InitialiseStep::SplitLiquids() {
 
 namespace {
 
-// A liquid and free water split from the feed (LiquidBesideFreeWater): the
-// element's members, the organic liquid's water, and the phases it places.
-class LiquidWalk {
- public:
-  LiquidWalk(InitialiseStep& step, const InitialiseStep::LiquidFeed& feed)
+// What a walk over a feed beside free water reads of it: the step, the
+// feed and its members, the water's index, and the feed's organic part.
+struct FeedWalk {
+  FeedWalk(InitialiseStep& step, const InitialiseStep::LiquidFeed& feed)
       : step(step),
         feed(feed),
         members(feed.members),
         nc(feed.nc),
         water(feed.water),
         zs(feed.zs),
-        klw(Of(members, kWaterRatioLiquid)),
-        organic(1.0 - zs[water]),
-        x1s(nc, 0.0),
-        x2s(nc, 0.0) {}
+        organic(1.0 - zs[water]) {}
+
+  InitialiseStep& step;
+  const InitialiseStep::LiquidFeed& feed;
+  Members& members;
+  const std::size_t nc, water;
+  const std::vector<double>& zs;
+  const double organic;
+};
+
+// A liquid and free water split from the feed (LiquidBesideFreeWater): the
+// element's members, the organic liquid's water, and the phases it places.
+class LiquidWalk : FeedWalk {
+ public:
+  LiquidWalk(InitialiseStep& step, const InitialiseStep::LiquidFeed& feed)
+      : FeedWalk(step, feed), klw(Of(members, kWaterRatioLiquid)), x1s(nc, 0.0), x2s(nc, 0.0) {}
 
   // Whether the feed holds more than water.
   bool Splits() const { return organic > 0.0; }
@@ -122,13 +133,7 @@ class LiquidWalk {
  private:
   bool OneLiquid();
 
-  InitialiseStep& step;
-  const InitialiseStep::LiquidFeed& feed;
-  Members& members;
-  const std::size_t nc, water;
-  const std::vector<double>& zs;
   const Member& klw;
-  const double organic;
   std::vector<double> x1s, x2s;
   double lf1 = 0.0, lf2 = 0.0, x1w = 0.0;
   bool dissolves = false;
@@ -284,20 +289,14 @@ namespace {
 // A vapour, an organic liquid and free water split from the feed
 // (VapourBesideFreeWater): the element's members, the split beside free
 // water at the current T and P, and the phases it places.
-class VapourWalk {
+class VapourWalk : FeedWalk {
  public:
   VapourWalk(InitialiseStep& step, const InitialiseStep::LiquidFeed& feed)
-      : step(step),
-        feed(feed),
-        members(feed.members),
-        nc(feed.nc),
-        water(feed.water),
-        zs(feed.zs),
+      : FeedWalk(step, feed),
         y(Of(members, kVapour)),
         k1(Of(members, kRatio1)),
         k1w(Of(members, kWaterRatio1)),
         k2w(Of(members, kWaterRatio2)),
-        organic(1.0 - zs[water]),
         ys(nc, 0.0),
         x1s(nc, 0.0),
         x2s(nc, 0.0) {}
@@ -338,13 +337,7 @@ class VapourWalk {
   bool WithinFreeWater();
   void HoldEnthalpy();
 
-  InitialiseStep& step;
-  const InitialiseStep::LiquidFeed& feed;
-  Members& members;
-  const std::size_t nc, water;
-  const std::vector<double>& zs;
   const Member &y, &k1, &k1w, &k2w;
-  const double organic;
   // The split at the current T and P (freeWaterSplit), from the dry feed
   // each time; `capped`: the organic liquid's water held below K2W / K1W
   // at its end (a liquid that would take more than half water), where no
