@@ -296,10 +296,14 @@ unsigned SteadyStateSystem::State::Traits(int call) const {
 }
 
 void SteadyStateSystem::State::PrecallHere(int call) {
-  QZ_ProcedureType* p = C().calls[static_cast<std::size_t>(call)];
-  if (p->LastCall(QZ_ProcedureType::CallTypePrecall) && !p->LastCallFailed())
-    CallResiduals(call, nullptr);
+  const std::size_t i = static_cast<std::size_t>(call);
+  QZ_ProcedureType* p = C().calls[i];
+  const bool due = !p->LastCall(QZ_ProcedureType::CallTypePrecall) || p->LastCallFailed();
+  if (!due) CallResiduals(call, nullptr);
   p->Precall(true);
+  // Those residuals made the pre-call due; it moved the routine's state
+  // (its set fitted anew), so they are asked again after it.
+  if (!due) residualStatus[i] = kNotCalled;
 }
 
 void SteadyStateSystem::State::Begin(std::string* why) {
