@@ -46,49 +46,88 @@ class Compiler {
     CompiledSystem& c = *m_c;
     c.id = ++g_compilations;
     MixtureElements();
+    Rows rows;
+    TakeRows(rows);
+    NumberUnknowns(rows.equations);
+    // The rows' equations first, in order: row r's is equation r, each row
+    // its own record even should an equation hold two rows.
+    for (const QZ_EquationType* e : rows.equations) EquationFor(e, true);
+    // The other branches of run-time blocks, and their conditions.
+    std::vector<std::vector<int>> candidates(c.Rows());
+    for (std::size_t r = 0; r < c.Rows(); ++r) candidates[r].push_back(static_cast<int>(r));
+    for (const ModelRows& d : rows.dynamicModels) Branches(d, candidates);
+    MarkIdentities(rows.identities);
+    if (!c.mixings.empty()) c.mixingOf.resize(c.equations.size(), -1);
+    Pattern(candidates);
+    Bounds();
+    Trim();
+    c.patternEpoch = detail::g_patternEpoch;
+    c.attributeEpoch = detail::g_attributeEpoch;
+    return compiled;
+  }
 
-    struct ModelRows {
-      QZ_ModelType* model;
-      std::size_t first, count;
-      std::vector<const QZ_EquationType*> active;
-    };
+ private:
+  // A model with run-time blocks: its rows (from `first`, `count` of them)
+  // and the equations active in it now, by their slots.
+  struct ModelRows {
+    QZ_ModelType* model;
+    std::size_t first, count;
+    std::vector<const QZ_EquationType*> active;
+  };
+  // The system's rows as the models give them: each row's equation, the
+  // equations set aside as holding identically, the models with blocks.
+  struct Rows {
     std::vector<ModelRows> dynamicModels;
-    std::vector<const QZ_EquationType*> rowEquations;
-    std::unordered_set<const QZ_Variable*> derivatives;
+    std::vector<const QZ_EquationType*> equations;
     std::vector<const QZ_EquationType*> identities;
+  };
+
+  // Each model's active equations in order, a row each but those that hold
+  // identically; every time derivative they read is set to 0 on the way.
+  void TakeRows(Rows& rows) {
+    CompiledSystem& c = *m_c;
+    std::unordered_set<const QZ_Variable*> derivatives;
     for (QZ_ModelType* model : m_problem.Models()) {
       std::vector<const QZ_EquationType*> active = ActiveEquations(*model);
       const EquationRecord record(*model);
       const std::size_t first = c.Rows();
-      // Steady state: every time derivative in the model's equations is 0.
-      for (int e = 0; e < record.EquationCount(); ++e) {
-        const EquationBody& body = ModelEquations::Body(*record.Equation(e));
-        for (const Token t : body.tokens) {
-          if (t.kind != Token::kVariable) continue;
-          auto* variable = dynamic_cast<QZ_Variable*>(t.variable);
-          if (variable != nullptr && variable->DerivativeOf() != nullptr &&
-              derivatives.insert(variable).second) {
-            variable->SetCurrentValue(0.0);
-            c.derivatives.push_back(variable);
-          }
-        }
-      }
+      ZeroDerivatives(record, derivatives);
       for (std::size_t i = 0; i < active.size(); ++i) {
         if (active[i] == nullptr) continue;
         if (HoldsIdentically(*active[i])) {
-          identities.push_back(active[i]);
+          rows.identities.push_back(active[i]);
           continue;
         }
         c.rowSlot.push_back(static_cast<int>(i));
-        rowEquations.push_back(active[i]);
+        rows.equations.push_back(active[i]);
       }
       if (record.ConditionCount() > 0 && c.Rows() > first)
-        dynamicModels.push_back({model, first, c.Rows() - first, std::move(active)});
+        rows.dynamicModels.push_back({model, first, c.Rows() - first, std::move(active)});
     }
+  }
 
-    // The unknowns: the free variables of the equations, each group once,
-    // in the order they first appear.
-    for (const QZ_EquationType* e : rowEquations) {
+  // Steady state: every time derivative in the model's equations is 0.
+  // Each is listed once (`seen`, over every model).
+  void ZeroDerivatives(const EquationRecord& record, std::unordered_set<const QZ_Variable*>& seen) {
+    for (int e = 0; e < record.EquationCount(); ++e) {
+      const EquationBody& body = ModelEquations::Body(*record.Equation(e));
+      for (const Token t : body.tokens) {
+        if (t.kind != Token::kVariable) continue;
+        auto* variable = dynamic_cast<QZ_Variable*>(t.variable);
+        if (variable != nullptr && variable->DerivativeOf() != nullptr &&
+            seen.insert(variable).second) {
+          variable->SetCurrentValue(0.0);
+          m_c->derivatives.push_back(variable);
+        }
+      }
+    }
+  }
+
+  // The unknowns: the free variables of the equations, each group once,
+  // in the order they first appear.
+  void NumberUnknowns(const std::vector<const QZ_EquationType*>& equations) {
+    CompiledSystem& c = *m_c;
+    for (const QZ_EquationType* e : equations) {
       for (const Token t : ModelEquations::Body(*e).tokens) {
         if (t.kind != Token::kVariable) continue;
         QZ_Variable* v = Solvable(t.variable);
@@ -111,56 +150,49 @@ class Compiler {
         ++c.n;
       }
     }
+  }
 
-    // The rows' equations first, in order: row r's is equation r, each row
-    // its own record even should an equation hold two rows.
-    for (const QZ_EquationType* e : rowEquations) EquationFor(e, true);
-    // The other branches of run-time blocks, and their conditions.
-    std::vector<std::vector<int>> candidates(c.Rows());
-    for (std::size_t r = 0; r < c.Rows(); ++r) candidates[r].push_back(static_cast<int>(r));
-    for (const ModelRows& d : dynamicModels) {
-      const ModelEquations& st = *StateOf(*d.model);
-      CompiledSystem::Dynamic dyn{};
-      dyn.items = static_cast<int>(c.items.size());
-      const PatternLayout layout = LayOut(st);
-      Flatten(st, layout.items, SlotsOf(st, layout.items), dyn.indices);
-      dyn.itemCount = static_cast<int>(c.items.size()) - dyn.items;
-      dyn.rows = static_cast<int>(c.dynamicRows.size());
-      dyn.rowCount = static_cast<int>(d.count);
-      std::vector<int> rowOfIndex(static_cast<std::size_t>(dyn.indices), -1);
-      for (std::size_t r = d.first; r < d.first + d.count; ++r) {
-        c.dynamicRows.push_back(static_cast<int>(r));
-        const int slot = c.rowSlot[r];
-        if (slot < dyn.indices) rowOfIndex[static_cast<std::size_t>(slot)] = static_cast<int>(r);
-      }
-      for (int i = dyn.items; i < dyn.items + dyn.itemCount; ++i) {
-        const CompiledSystem::Item& item = c.items[static_cast<std::size_t>(i)];
-        if (item.kind != PatternItem::kEquation) continue;
-        const int r =
-            item.index < dyn.indices ? rowOfIndex[static_cast<std::size_t>(item.index)] : -1;
-        if (r < 0) continue;
-        std::vector<int>& list = candidates[static_cast<std::size_t>(r)];
-        if (std::find(list.begin(), list.end(), item.value) == list.end())
-          list.push_back(item.value);
-      }
-      c.dynamic.push_back(dyn);
+  // A model's run-time blocks flattened into the system's items, with
+  // their conditions; each of its rows' candidates gains the equations its
+  // slot may take on another branch.
+  void Branches(const ModelRows& d, std::vector<std::vector<int>>& candidates) {
+    CompiledSystem& c = *m_c;
+    const ModelEquations& st = *StateOf(*d.model);
+    CompiledSystem::Dynamic dyn{};
+    dyn.items = static_cast<int>(c.items.size());
+    const PatternLayout layout = LayOut(st);
+    Flatten(st, layout.items, SlotsOf(st, layout.items), dyn.indices);
+    dyn.itemCount = static_cast<int>(c.items.size()) - dyn.items;
+    dyn.rows = static_cast<int>(c.dynamicRows.size());
+    dyn.rowCount = static_cast<int>(d.count);
+    std::vector<int> rowOfIndex(static_cast<std::size_t>(dyn.indices), -1);
+    for (std::size_t r = d.first; r < d.first + d.count; ++r) {
+      c.dynamicRows.push_back(static_cast<int>(r));
+      const int slot = c.rowSlot[r];
+      if (slot < dyn.indices) rowOfIndex[static_cast<std::size_t>(slot)] = static_cast<int>(r);
     }
-    // The equations that hold identically, where a block may choose them.
+    for (int i = dyn.items; i < dyn.items + dyn.itemCount; ++i) {
+      const CompiledSystem::Item& item = c.items[static_cast<std::size_t>(i)];
+      if (item.kind != PatternItem::kEquation) continue;
+      const int r =
+          item.index < dyn.indices ? rowOfIndex[static_cast<std::size_t>(item.index)] : -1;
+      if (r < 0) continue;
+      std::vector<int>& list = candidates[static_cast<std::size_t>(r)];
+      if (std::find(list.begin(), list.end(), item.value) == list.end()) list.push_back(item.value);
+    }
+    c.dynamic.push_back(dyn);
+  }
+
+  // The equations that hold identically, where a block may choose them.
+  void MarkIdentities(const std::vector<const QZ_EquationType*>& identities) {
+    CompiledSystem& c = *m_c;
     c.identity.assign(c.equations.size(), 0);
     for (const QZ_EquationType* e : identities) {
       const auto found = m_equationOf.find(e);
       if (found != m_equationOf.end()) c.identity[static_cast<std::size_t>(found->second)] = 1;
     }
-    if (!c.mixings.empty()) c.mixingOf.resize(c.equations.size(), -1);
-    Pattern(candidates);
-    Bounds();
-    Trim();
-    c.patternEpoch = detail::g_patternEpoch;
-    c.attributeEpoch = detail::g_attributeEpoch;
-    return compiled;
   }
 
- private:
   // What the compiler knows of a variable or parameter an equation reads:
   // its group, and the slot it reads. Every operand of every equation is
   // looked up, so the three sit in one slot of one table (open_index.h).

@@ -296,10 +296,14 @@ unsigned SteadyStateSystem::State::Traits(int call) const {
 }
 
 void SteadyStateSystem::State::PrecallHere(int call) {
-  QZ_ProcedureType* p = C().calls[static_cast<std::size_t>(call)];
-  if (p->LastCall(QZ_ProcedureType::CallTypePrecall) && !p->LastCallFailed())
-    CallResiduals(call, nullptr);
+  const std::size_t i = static_cast<std::size_t>(call);
+  QZ_ProcedureType* p = C().calls[i];
+  const bool due = !p->LastCall(QZ_ProcedureType::CallTypePrecall) || p->LastCallFailed();
+  if (!due) CallResiduals(call, nullptr);
   p->Precall(true);
+  // Those residuals made the pre-call due; it moved the routine's state
+  // (its set fitted anew), so they are asked again after it.
+  if (!due) residualStatus[i] = kNotCalled;
 }
 
 void SteadyStateSystem::State::Begin(std::string* why) {
@@ -631,27 +635,36 @@ bool SteadyStateSystem::State::RowAt(std::size_t r, int column, double& value, d
   return std::isfinite(value) && std::isfinite(d);
 }
 
+namespace {
+
+// Newton's evaluation at these very values (RowSlopes, the answer held):
+// the row's residual, and each column's entry in it (the entries of its
+// operands summed).
+bool SlopesAtAnswer(const detail::SystemAccess::State& s, std::size_t r, const int* columns,
+                    std::size_t count, double& value, double* slopes) {
+  const CompiledSystem& c = s.C();
+  const CompiledSystem::Equation* e = s.Held(r, nullptr);
+  if (e == nullptr) return false;
+  value = s.answer.residuals[r];
+  for (std::size_t j = 0; j < count; ++j) {
+    slopes[j] = 0.0;
+    for (int k = e->operands; k < e->operands + e->operandCount; ++k) {
+      const int entry = c.operandEntry[static_cast<std::size_t>(k)];
+      if (entry >= 0 && c.operandSlot[static_cast<std::size_t>(k)] == columns[j]) {
+        slopes[j] = s.answer.jacobian[static_cast<std::size_t>(entry)];
+        break;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 bool SteadyStateSystem::State::RowSlopes(std::size_t r, const int* columns, std::size_t count,
                                          double& value, double* slopes) {
   const CompiledSystem& c = C();
-  if (readAnswer && AtAnswer()) {
-    // Newton's evaluation at these very values: the row's residual, and
-    // each column's entry in it (the entries of its operands summed).
-    const CompiledSystem::Equation* e = Held(r, nullptr);
-    if (e == nullptr) return false;
-    value = answer.residuals[r];
-    for (std::size_t j = 0; j < count; ++j) {
-      slopes[j] = 0.0;
-      for (int k = e->operands; k < e->operands + e->operandCount; ++k) {
-        const int entry = c.operandEntry[static_cast<std::size_t>(k)];
-        if (entry >= 0 && c.operandSlot[static_cast<std::size_t>(k)] == columns[j]) {
-          slopes[j] = answer.jacobian[static_cast<std::size_t>(entry)];
-          break;
-        }
-      }
-    }
-    return true;
-  }
+  if (readAnswer && AtAnswer()) return SlopesAtAnswer(*this, r, columns, count, value, slopes);
   Refresh();
   const CompiledSystem::Equation* e = Held(r, nullptr);
   if (e == nullptr) return false;
@@ -698,89 +711,145 @@ bool SteadyStateSystem::State::RowSlopes(std::size_t r, const int* columns, std:
   return true;
 }
 
-bool SteadyStateSystem::State::SolveAlone(std::size_t r, int column) {
-  const CompiledSystem& c = C();
-  const std::size_t col = static_cast<std::size_t>(column);
-  const double start = x[col];
-  auto clip = [&](double v) { return c.Clip(col, v); };
-  // A procedure call's row whose routine gives no derivatives (its
-  // adapter's derivative rows are finite differences, one call for each of
-  // its inputs) and answers from its inputs alone takes its slope by one
-  // difference in this unknown alone, and after it the secant through the
-  // last two points: one call a step. Where the secant's slope leaves the
-  // first one's sign, or its step meets nothing better, the slope is taken
-  // anew. Other rows (a routine that keeps state, such as a local set
-  // refitted at each call) step by their derivative rows.
-  const CompiledSystem::Equation* held = Held(r, nullptr);
-  QZ_ProcedureType* routine = held != nullptr && held->Call() >= 0
-                                  ? c.calls[static_cast<std::size_t>(held->Call())]
-                                  : nullptr;
-  // Known after the adapter's first derivative rows (and the routine's
-  // library loaded).
-  bool repeatable = false;
-  auto differenced = [&] {
-    if (routine == nullptr || routine->m_pJacobianBlock == nullptr) return false;
-    if (!repeatable) repeatable = Repeatable(held->Call());
-    return repeatable;
-  };
-  auto measured = [&](double& value, double& d) {
-    if (!differenced()) return RowAt(r, column, value, d);
-    if (!RowAt(r, column, value, nullptr)) return false;
-    const double here = x[col];
-    double h = std::fabs(here) > 1.0 ? 1e-6 * std::fabs(here) : 1e-6;
-    if (clip(here + h) != here + h) h = -h;
-    double moved = 0.0;
-    if (clip(here + h) == here + h) {
-      Set(column, here + h);
-      const bool probed = RowAt(r, column, moved, nullptr);
-      Set(column, here);
-      d = (moved - value) / ((here + h) - here);
-      if (probed && std::isfinite(d) && d != 0.0) return true;
-    }
-    return RowAt(r, column, value, d);
-  };
-  double f = 0.0, slope = 0.0, first = 0.0, lastX = kNaN, lastF = kNaN;
-  for (int iteration = 0; iteration < 40; ++iteration) {
-    bool derivative = true;
-    if (differenced() && std::isfinite(lastF) && first != 0.0) {
-      if (!RowAt(r, column, f, nullptr)) break;
-      slope = (f - lastF) / (x[col] - lastX);
-      derivative = !(std::isfinite(slope) && slope != 0.0 && (slope > 0.0) == (first > 0.0));
+namespace {
+
+// Unknown `column` solved from row r alone (SolveAlone): the row's residual
+// f and slope at the unknown's value, and the secant's last point.
+//
+// A procedure call's row whose routine gives no derivatives (its
+// adapter's derivative rows are finite differences, one call for each of
+// its inputs) and answers from its inputs alone takes its slope by one
+// difference in this unknown alone, and after it the secant through the
+// last two points: one call a step. Where the secant's slope leaves the
+// first one's sign, or its step meets nothing better, the slope is taken
+// anew. Other rows (a routine that keeps state, such as a local set
+// refitted at each call) step by their derivative rows.
+class AloneWalk {
+ public:
+  using State = detail::SystemAccess::State;
+
+  AloneWalk(State& s, std::size_t r, int column)
+      : s_(s),
+        c_(s.C()),
+        r_(r),
+        column_(column),
+        col_(static_cast<std::size_t>(column)),
+        held_(s.Held(r, nullptr)),
+        routine_(held_ != nullptr && held_->Call() >= 0
+                     ? c_.calls[static_cast<std::size_t>(held_->Call())]
+                     : nullptr) {}
+
+  // The residual and slope at the unknown's value: by the secant through
+  // the last point where it keeps the first slope's sign, else measured
+  // (`derivative`). False where the row has none.
+  bool Slope(bool& derivative) {
+    derivative = true;
+    if (Differenced() && std::isfinite(lastF_) && first_ != 0.0) {
+      if (!s_.RowAt(r_, column_, f_, nullptr)) return false;
+      slope_ = (f_ - lastF_) / (s_.x[col_] - lastX_);
+      derivative = !(std::isfinite(slope_) && slope_ != 0.0 && (slope_ > 0.0) == (first_ > 0.0));
     }
     if (derivative) {
-      if (!measured(f, slope)) break;
-      first = slope;
+      if (!Measured(f_, slope_)) return false;
+      first_ = slope_;
     }
-    // Met where the equation determines the unknown: a flat one there (a
-    // phase factor at a kink) leaves it to Newton.
-    if (slope == 0.0) break;
-    if (std::fabs(f) <= 1e-12 * std::max(1.0, std::fabs(slope * x[col]))) return true;
-    const double from = x[col], full = -f / slope;
-    lastX = from;
-    lastF = f;
-    bool better = false;
-    for (int k = 0; k <= 10 && !better; ++k) {
-      Set(column, clip(from + std::ldexp(full, -k)));
-      // A trial is judged by its residual alone: its slope is asked for
-      // only where it is kept.
-      double ft = 0.0;
-      better = RowAt(r, column, ft, nullptr) && std::fabs(ft) < std::fabs(f);
-    }
+    return true;
+  }
+
+  bool Flat() const { return slope_ == 0.0; }
+  bool Met() const {
+    return std::fabs(f_) <= 1e-12 * std::max(1.0, std::fabs(slope_ * s_.x[col_]));
+  }
+
+  // Newton's step, halved until the residual falls; false, the unknown
+  // back where it was, where no step meets a smaller one.
+  bool Step() {
+    const double from = s_.x[col_], full = -f_ / slope_;
+    lastX_ = from;
+    lastF_ = f_;
+    if (Halving(from, full, false)) return true;
     // A slope all but flat (a T that stands while a binary's three phases
     // change their amounts) sends the full step to a bound, its side set by
     // rounding: where that side holds nothing better, the other one.
-    if (!better && clip(from + full) != from + full)
-      for (int k = 0; k <= 10 && !better; ++k) {
-        Set(column, clip(from - std::ldexp(full, -k)));
-        double ft = 0.0;
-        better = RowAt(r, column, ft, nullptr) && std::fabs(ft) < std::fabs(f);
-      }
-    if (!better) {
-      Set(column, from);
-      if (derivative) break;
-      // The secant's step failed: the slope anew at this point.
-      lastF = kNaN;
+    if (Clip(from + full) != from + full && Halving(from, full, true)) return true;
+    s_.Set(column_, from);
+    return false;
+  }
+
+  // The secant's step failed: the slope anew at this point.
+  void Remeasure() { lastF_ = kNaN; }
+
+ private:
+  double Clip(double v) const { return c_.Clip(col_, v); }
+
+  bool Differenced() {
+    if (routine_ == nullptr || routine_->m_pJacobianBlock == nullptr) return false;
+    if (!repeatable_) repeatable_ = s_.Repeatable(held_->Call());
+    return repeatable_;
+  }
+
+  // The residual, and its slope by one difference in the unknown where
+  // the row is differenced (by its derivative rows where that difference
+  // is not finite, or flat, or lies beyond a bound on both sides).
+  bool Measured(double& value, double& d) {
+    if (!Differenced()) return s_.RowAt(r_, column_, value, d);
+    if (!s_.RowAt(r_, column_, value, nullptr)) return false;
+    const double here = s_.x[col_];
+    double h = std::fabs(here) > 1.0 ? 1e-6 * std::fabs(here) : 1e-6;
+    if (Clip(here + h) != here + h) h = -h;
+    double moved = 0.0;
+    if (Clip(here + h) == here + h) {
+      s_.Set(column_, here + h);
+      const bool probed = s_.RowAt(r_, column_, moved, nullptr);
+      s_.Set(column_, here);
+      d = (moved - value) / ((here + h) - here);
+      if (probed && std::isfinite(d) && d != 0.0) return true;
     }
+    return s_.RowAt(r_, column_, value, d);
+  }
+
+  // The step `full` from `from` (`back`: against it), halved up to ten
+  // times until the residual falls below |f|.
+  bool Halving(double from, double full, bool back) {
+    bool better = false;
+    for (int k = 0; k <= 10 && !better; ++k) {
+      s_.Set(column_, Clip(back ? from - std::ldexp(full, -k) : from + std::ldexp(full, -k)));
+      // A trial is judged by its residual alone: its slope is asked for
+      // only where it is kept.
+      double ft = 0.0;
+      better = s_.RowAt(r_, column_, ft, nullptr) && std::fabs(ft) < std::fabs(f_);
+    }
+    return better;
+  }
+
+  State& s_;
+  const CompiledSystem& c_;
+  const std::size_t r_;
+  const int column_;
+  const std::size_t col_;
+  const CompiledSystem::Equation* const held_;
+  QZ_ProcedureType* const routine_;
+  // Known after the adapter's first derivative rows (and the routine's
+  // library loaded).
+  bool repeatable_ = false;
+  double f_ = 0.0, slope_ = 0.0, first_ = 0.0, lastX_ = kNaN, lastF_ = kNaN;
+};
+
+}  // namespace
+
+bool SteadyStateSystem::State::SolveAlone(std::size_t r, int column) {
+  const double start = x[static_cast<std::size_t>(column)];
+  AloneWalk walk(*this, r, column);
+  for (int iteration = 0; iteration < 40; ++iteration) {
+    bool derivative = true;
+    if (!walk.Slope(derivative)) break;
+    // Met where the equation determines the unknown: a flat one there (a
+    // phase factor at a kink) leaves it to Newton.
+    if (walk.Flat()) break;
+    if (walk.Met()) return true;
+    if (walk.Step()) continue;
+    if (derivative) break;
+    walk.Remeasure();
   }
   Set(column, start);
   return false;

@@ -492,7 +492,9 @@ struct SteadyStateSystem::State {
   // none of the call's residuals (a row of another call, the stability
   // check's walks) leaves that pre-call, and its set fitted, at another
   // point. A residual request here first fits the set at this point (each
-  // call of a fit fits anew) and makes the pre-call due again.
+  // call of a fit fits anew) and makes the pre-call due again; its answer,
+  // from before the pre-call, is not kept: the call's residuals are those
+  // asked after it, its failure told with its reason.
   void PrecallHere(int call);
 
   // The call's residuals at this point, computed once.
