@@ -48,6 +48,10 @@ constexpr double kStabilityTolerance = 1e-6;
 // started alike).
 constexpr double kOneComposition = 1e-6;
 
+// The steps of the grid over free water, from a dry liquid to the
+// answer's.
+constexpr int kWaterGrid = 2000;
+
 // The component's name of an index ("(\"WATER\")" gives WATER).
 std::string ComponentOf(const std::string& index) {
   std::string name;
@@ -241,6 +245,18 @@ struct Check {
     return k > 0.0 && std::isfinite(k) && x[water] > 0.0 ? std::log(k * x[water]) : kNaN;
   }
 
+  // The trials over free water: the answer's liquid z (liquid 1's
+  // fractions, normalised) and its organics' amount n_o, the relation of
+  // the water's pair, and the grid in u (from `bottom`, steps of du).
+  struct WaterWay {
+    const Member* x1 = nullptr;
+    const Member* x2 = nullptr;
+    std::size_t nc = 0, water = 0;
+    std::vector<double> z;
+    double organic = 0.0, bottom = 0.0, du = 0.0;
+    Relation relation;
+  };
+
   // A liquid over free water (pure water, the liquid's water X2w = KLW EFF
   // X1w) with the free water absent: the free water cannot lower the
   // Gibbs energy (the complementarity holds X2w, its activity, at most 1),
@@ -253,67 +269,18 @@ struct Check {
   // taken on a grid even in u = ln(n_w / n_o) (dm = m du) from a dry
   // liquid (x_w 1e-12) to z.
   bool UnstableOverFreeWater(const std::string& owner, const Roles& m, Instability& found) {
-    const Member* x1 = Find(m, kLiquid1);
-    const Member* x2 = Find(m, kLiquid2);
-    if (Find(m, kLiquid1Fraction) == nullptr || Find(m, kLiquid2Fraction) == nullptr ||
-        x1->index != x2->index || absent(m, kLiquid1Phase))
-      return false;
-    const std::size_t nc = x1->index.size();
-    const std::size_t water = FreeWaterOf(step, m);
-    if (water >= nc) return false;
-    std::vector<double> z(nc);
-    double total = 0.0;
-    for (std::size_t i = 0; i < nc; ++i) total += z[i] = std::max(step.value(*x1, i), 0.0);
-    if (!(total > 0.0)) return false;
-    for (double& zi : z) zi /= total;
-    const double organic = 1.0 - z[water];
-    if (!(z[water] > 0.0) || !(organic > 0.0)) return false;
-    // The liquids' compositions, and their fractions (which move rows
-    // that are no relation of the water's pair).
-    Relation relation;
-    relation.phases = x1->column;
-    relation.phases.insert(relation.phases.end(), x2->column.begin(), x2->column.end());
-    for (const Role name : {kLiquid1Fraction, kLiquid2Fraction})
-      if (const Member* f = Find(m, name))
-        for (int col : f->column)
-          if (col >= 0) relation.foreign.push_back(col);
+    WaterWay way;
+    if (!LiquidOverWater(m, way)) return false;
+    WaterRelation(m, way);
     TrialScope scope(s);
-    auto at = [&](double u, std::vector<double>& x) {
-      const double n = organic * std::exp(u), sum = organic + n;
-      for (std::size_t i = 0; i < nc; ++i) x[i] = i == water ? n / sum : z[i] / sum;
-      return LnWaterActivity(m, *x1, *x2, relation, water, x);
-    };
-    constexpr int kSteps = 2000;
-    const double top = std::log(z[water] / organic), bottom = std::log(1e-12);
-    const double du = (top - bottom) / kSteps;
-    std::vector<double> x(nc), best;
-    const double lnz = LnWaterActivity(m, *x1, *x2, relation, water, z);
+    std::vector<double> x(way.nc), best;
+    double lowest = -kStabilityTolerance;
+    const double lnz = LnWaterActivity(m, *way.x1, *way.x2, way.relation, way.water, way.z);
     // Where no liquid on the way holds its water at a higher activity
-    // than z (a coarse look, one point in 20), every trial lies above the
-    // tangent plane: the usual case of a liquid with little water.
-    bool ok = std::isfinite(lnz), higher = false;
-    for (int k = kSteps - 1; k >= 0 && ok && !higher; k -= 20) {
-      const double lna = at(bottom + k * du, x);
-      ok = std::isfinite(lna);
-      higher = lna > lnz;
-    }
-    double integral = 0.0, lowest = -kStabilityTolerance;
-    double g = 0.0, n = z[water];  // the integrand's factors at the grid point above
-    ok = ok && higher;
-    for (int k = kSteps - 1; k >= 0 && ok; --k) {
-      const double u = bottom + k * du, lna = at(u, x);
-      ok = std::isfinite(lna);
-      if (!ok) break;
-      const double nk = organic * std::exp(u), gk = lnz - lna;
-      integral += 0.5 * du * (g * n + gk * nk);
-      g = gk;
-      n = nk;
-      const double tm = integral / (organic + nk);
-      if (tm < lowest) {
-        lowest = tm;
-        best = x;
-      }
-    }
+    // than z, every trial lies above the tangent plane: the usual case of
+    // a liquid with little water.
+    const bool ok = std::isfinite(lnz) && SomeWaterHigher(m, way, lnz, x) &&
+                    LowestOnWay(m, way, lnz, x, lowest, best);
     scope.End();
     if (!ok || best.empty()) return false;
     found = Instability();
@@ -322,8 +289,89 @@ struct Check {
     found.slot = Name(kLiquid1Phase.composition);
     found.distance = lowest;
     found.trial = best;
-    found.mostly = ComponentOf(x1->index[static_cast<std::size_t>(
+    found.mostly = ComponentOf(way.x1->index[static_cast<std::size_t>(
         std::max_element(best.begin(), best.end()) - best.begin())]);
+    return true;
+  }
+
+  // The liquid over free water the element holds: liquid 1 present, over
+  // liquid 2's component list, holding water and organics, normalised
+  // into z; and the grid from a dry liquid to z. False where there is none.
+  bool LiquidOverWater(const Roles& m, WaterWay& way) {
+    way.x1 = Find(m, kLiquid1);
+    way.x2 = Find(m, kLiquid2);
+    if (Find(m, kLiquid1Fraction) == nullptr || Find(m, kLiquid2Fraction) == nullptr ||
+        way.x1->index != way.x2->index || absent(m, kLiquid1Phase))
+      return false;
+    const std::size_t nc = way.nc = way.x1->index.size();
+    const std::size_t water = way.water = FreeWaterOf(step, m);
+    if (water >= nc) return false;
+    std::vector<double>& z = way.z;
+    z.resize(nc);
+    double total = 0.0;
+    for (std::size_t i = 0; i < nc; ++i) total += z[i] = std::max(step.value(*way.x1, i), 0.0);
+    if (!(total > 0.0)) return false;
+    for (double& zi : z) zi /= total;
+    const double organic = way.organic = 1.0 - z[water];
+    if (!(z[water] > 0.0) || !(organic > 0.0)) return false;
+    const double top = std::log(z[water] / organic), bottom = std::log(1e-12);
+    way.bottom = bottom;
+    way.du = (top - bottom) / kWaterGrid;
+    return true;
+  }
+
+  // The liquids' compositions, and their fractions (which move rows
+  // that are no relation of the water's pair).
+  static void WaterRelation(const Roles& m, WaterWay& way) {
+    Relation& relation = way.relation;
+    relation.phases = way.x1->column;
+    relation.phases.insert(relation.phases.end(), way.x2->column.begin(), way.x2->column.end());
+    for (const Role name : {kLiquid1Fraction, kLiquid2Fraction})
+      if (const Member* f = Find(m, name))
+        for (int col : f->column)
+          if (col >= 0) relation.foreign.push_back(col);
+  }
+
+  // The trial at u on the way (n_w = n_o e^u of water beside the
+  // organics) into x: its ln a_w.
+  double LnWaterActivityAt(const Roles& m, const WaterWay& way, double u, std::vector<double>& x) {
+    const double n = way.organic * std::exp(u), sum = way.organic + n;
+    for (std::size_t i = 0; i < way.nc; ++i) x[i] = i == way.water ? n / sum : way.z[i] / sum;
+    return LnWaterActivity(m, *way.x1, *way.x2, way.relation, way.water, x);
+  }
+
+  // Whether a liquid on the way holds its water at a higher activity than
+  // z (ln a_w above lnz), on a coarse look (one point in 20), before a
+  // point that cannot be read.
+  bool SomeWaterHigher(const Roles& m, const WaterWay& way, double lnz, std::vector<double>& x) {
+    for (int k = kWaterGrid - 1; k >= 0; k -= 20) {
+      const double lna = LnWaterActivityAt(m, way, way.bottom + k * way.du, x);
+      if (!std::isfinite(lna)) return false;
+      if (lna > lnz) return true;
+    }
+    return false;
+  }
+
+  // The trials' distances down the way from z (the integral by trapezia
+  // in u): the lowest below `lowest` and its trial into `best`. False
+  // where a point cannot be read.
+  bool LowestOnWay(const Roles& m, const WaterWay& way, double lnz, std::vector<double>& x,
+                   double& lowest, std::vector<double>& best) {
+    double integral = 0.0;
+    double g = 0.0, n = way.z[way.water];  // the integrand's factors at the grid point above
+    for (int k = kWaterGrid - 1; k >= 0; --k) {
+      const double u = way.bottom + k * way.du, lna = LnWaterActivityAt(m, way, u, x);
+      if (!std::isfinite(lna)) return false;
+      const double nk = way.organic * std::exp(u), gk = lnz - lna;
+      integral += 0.5 * way.du * (g * n + gk * nk);
+      g = gk;
+      n = nk;
+      const double tm = integral / (way.organic + nk);
+      if (tm < lowest) {
+        lowest = tm;
+        best = x;
+      }
+    }
     return true;
   }
 
