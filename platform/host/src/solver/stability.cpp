@@ -277,8 +277,8 @@ struct Check {
     double lowest = -kStabilityTolerance;
     const double lnz = LnWaterActivity(m, *way.x1, *way.x2, way.relation, way.water, way.z);
     // Where no liquid on the way holds its water at a higher activity
-    // than z, every trial lies above the tangent plane: the usual case of
-    // a liquid with little water.
+    // than z (a coarse look, one point in 20), every trial lies above the
+    // tangent plane: the usual case of a liquid with little water.
     const bool ok = std::isfinite(lnz) && SomeWaterHigher(m, way, lnz, x) &&
                     LowestOnWay(m, way, lnz, x, lowest, best);
     scope.End();
@@ -341,8 +341,8 @@ struct Check {
   }
 
   // Whether a liquid on the way holds its water at a higher activity than
-  // z (ln a_w above lnz), on a coarse look (one point in 20), before a
-  // point that cannot be read.
+  // z (ln a_w above lnz), one point in 20, before a point that cannot be
+  // read.
   bool SomeWaterHigher(const Roles& m, const WaterWay& way, double lnz, std::vector<double>& x) {
     for (int k = kWaterGrid - 1; k >= 0; k -= 20) {
       const double lna = LnWaterActivityAt(m, way, way.bottom + k * way.du, x);
@@ -597,8 +597,8 @@ struct Check {
   void WalkFromPureMembers(ElementTest& t, std::size_t e) {
     TrialScope scope(s);
     ReadRelation(t, e);
-    // Made once for the walks, holding two pointers alone (within its own
-    // room: no allocation).
+    // Made once for the walks, holding two pointers alone (which the
+    // function object keeps in its own room: no allocation).
     const LogActivity lnK = [this, &t](const std::vector<double>& w, std::vector<double>& lnk) {
       return LnKAt(t, w, lnk);
     };
