@@ -48,6 +48,10 @@ constexpr double kStabilityTolerance = 1e-6;
 // started alike).
 constexpr double kOneComposition = 1e-6;
 
+// The steps of the grid over free water, from a dry liquid to the
+// answer's.
+constexpr int kWaterGrid = 2000;
+
 // The component's name of an index ("(\"WATER\")" gives WATER).
 std::string ComponentOf(const std::string& index) {
   std::string name;
@@ -241,6 +245,18 @@ struct Check {
     return k > 0.0 && std::isfinite(k) && x[water] > 0.0 ? std::log(k * x[water]) : kNaN;
   }
 
+  // The trials over free water: the answer's liquid z (liquid 1's
+  // fractions, normalised) and its organics' amount n_o, the relation of
+  // the water's pair, and the grid in u (from `bottom`, steps of du).
+  struct WaterWay {
+    const Member* x1 = nullptr;
+    const Member* x2 = nullptr;
+    std::size_t nc = 0, water = 0;
+    std::vector<double> z;
+    double organic = 0.0, bottom = 0.0, du = 0.0;
+    Relation relation;
+  };
+
   // A liquid over free water (pure water, the liquid's water X2w = KLW EFF
   // X1w) with the free water absent: the free water cannot lower the
   // Gibbs energy (the complementarity holds X2w, its activity, at most 1),
@@ -253,67 +269,18 @@ struct Check {
   // taken on a grid even in u = ln(n_w / n_o) (dm = m du) from a dry
   // liquid (x_w 1e-12) to z.
   bool UnstableOverFreeWater(const std::string& owner, const Roles& m, Instability& found) {
-    const Member* x1 = Find(m, kLiquid1);
-    const Member* x2 = Find(m, kLiquid2);
-    if (Find(m, kLiquid1Fraction) == nullptr || Find(m, kLiquid2Fraction) == nullptr ||
-        x1->index != x2->index || absent(m, kLiquid1Phase))
-      return false;
-    const std::size_t nc = x1->index.size();
-    const std::size_t water = FreeWaterOf(step, m);
-    if (water >= nc) return false;
-    std::vector<double> z(nc);
-    double total = 0.0;
-    for (std::size_t i = 0; i < nc; ++i) total += z[i] = std::max(step.value(*x1, i), 0.0);
-    if (!(total > 0.0)) return false;
-    for (double& zi : z) zi /= total;
-    const double organic = 1.0 - z[water];
-    if (!(z[water] > 0.0) || !(organic > 0.0)) return false;
-    // The liquids' compositions, and their fractions (which move rows
-    // that are no relation of the water's pair).
-    Relation relation;
-    relation.phases = x1->column;
-    relation.phases.insert(relation.phases.end(), x2->column.begin(), x2->column.end());
-    for (const Role name : {kLiquid1Fraction, kLiquid2Fraction})
-      if (const Member* f = Find(m, name))
-        for (int col : f->column)
-          if (col >= 0) relation.foreign.push_back(col);
+    WaterWay way;
+    if (!LiquidOverWater(m, way)) return false;
+    WaterRelation(m, way);
     TrialScope scope(s);
-    auto at = [&](double u, std::vector<double>& x) {
-      const double n = organic * std::exp(u), sum = organic + n;
-      for (std::size_t i = 0; i < nc; ++i) x[i] = i == water ? n / sum : z[i] / sum;
-      return LnWaterActivity(m, *x1, *x2, relation, water, x);
-    };
-    constexpr int kSteps = 2000;
-    const double top = std::log(z[water] / organic), bottom = std::log(1e-12);
-    const double du = (top - bottom) / kSteps;
-    std::vector<double> x(nc), best;
-    const double lnz = LnWaterActivity(m, *x1, *x2, relation, water, z);
+    std::vector<double> x(way.nc), best;
+    double lowest = -kStabilityTolerance;
+    const double lnz = LnWaterActivity(m, *way.x1, *way.x2, way.relation, way.water, way.z);
     // Where no liquid on the way holds its water at a higher activity
     // than z (a coarse look, one point in 20), every trial lies above the
     // tangent plane: the usual case of a liquid with little water.
-    bool ok = std::isfinite(lnz), higher = false;
-    for (int k = kSteps - 1; k >= 0 && ok && !higher; k -= 20) {
-      const double lna = at(bottom + k * du, x);
-      ok = std::isfinite(lna);
-      higher = lna > lnz;
-    }
-    double integral = 0.0, lowest = -kStabilityTolerance;
-    double g = 0.0, n = z[water];  // the integrand's factors at the grid point above
-    ok = ok && higher;
-    for (int k = kSteps - 1; k >= 0 && ok; --k) {
-      const double u = bottom + k * du, lna = at(u, x);
-      ok = std::isfinite(lna);
-      if (!ok) break;
-      const double nk = organic * std::exp(u), gk = lnz - lna;
-      integral += 0.5 * du * (g * n + gk * nk);
-      g = gk;
-      n = nk;
-      const double tm = integral / (organic + nk);
-      if (tm < lowest) {
-        lowest = tm;
-        best = x;
-      }
-    }
+    const bool ok = std::isfinite(lnz) && SomeWaterHigher(m, way, lnz, x) &&
+                    LowestOnWay(m, way, lnz, x, lowest, best);
     scope.End();
     if (!ok || best.empty()) return false;
     found = Instability();
@@ -322,8 +289,89 @@ struct Check {
     found.slot = Name(kLiquid1Phase.composition);
     found.distance = lowest;
     found.trial = best;
-    found.mostly = ComponentOf(x1->index[static_cast<std::size_t>(
+    found.mostly = ComponentOf(way.x1->index[static_cast<std::size_t>(
         std::max_element(best.begin(), best.end()) - best.begin())]);
+    return true;
+  }
+
+  // The liquid over free water the element holds: liquid 1 present, over
+  // liquid 2's component list, holding water and organics, normalised
+  // into z; and the grid from a dry liquid to z. False where there is none.
+  bool LiquidOverWater(const Roles& m, WaterWay& way) {
+    way.x1 = Find(m, kLiquid1);
+    way.x2 = Find(m, kLiquid2);
+    if (Find(m, kLiquid1Fraction) == nullptr || Find(m, kLiquid2Fraction) == nullptr ||
+        way.x1->index != way.x2->index || absent(m, kLiquid1Phase))
+      return false;
+    const std::size_t nc = way.nc = way.x1->index.size();
+    const std::size_t water = way.water = FreeWaterOf(step, m);
+    if (water >= nc) return false;
+    std::vector<double>& z = way.z;
+    z.resize(nc);
+    double total = 0.0;
+    for (std::size_t i = 0; i < nc; ++i) total += z[i] = std::max(step.value(*way.x1, i), 0.0);
+    if (!(total > 0.0)) return false;
+    for (double& zi : z) zi /= total;
+    const double organic = way.organic = 1.0 - z[water];
+    if (!(z[water] > 0.0) || !(organic > 0.0)) return false;
+    const double top = std::log(z[water] / organic), bottom = std::log(1e-12);
+    way.bottom = bottom;
+    way.du = (top - bottom) / kWaterGrid;
+    return true;
+  }
+
+  // The liquids' compositions, and their fractions (which move rows
+  // that are no relation of the water's pair).
+  static void WaterRelation(const Roles& m, WaterWay& way) {
+    Relation& relation = way.relation;
+    relation.phases = way.x1->column;
+    relation.phases.insert(relation.phases.end(), way.x2->column.begin(), way.x2->column.end());
+    for (const Role name : {kLiquid1Fraction, kLiquid2Fraction})
+      if (const Member* f = Find(m, name))
+        for (int col : f->column)
+          if (col >= 0) relation.foreign.push_back(col);
+  }
+
+  // The trial at u on the way (n_w = n_o e^u of water beside the
+  // organics) into x: its ln a_w.
+  double LnWaterActivityAt(const Roles& m, const WaterWay& way, double u, std::vector<double>& x) {
+    const double n = way.organic * std::exp(u), sum = way.organic + n;
+    for (std::size_t i = 0; i < way.nc; ++i) x[i] = i == way.water ? n / sum : way.z[i] / sum;
+    return LnWaterActivity(m, *way.x1, *way.x2, way.relation, way.water, x);
+  }
+
+  // Whether a liquid on the way holds its water at a higher activity than
+  // z (ln a_w above lnz), one point in 20, before a point that cannot be
+  // read.
+  bool SomeWaterHigher(const Roles& m, const WaterWay& way, double lnz, std::vector<double>& x) {
+    for (int k = kWaterGrid - 1; k >= 0; k -= 20) {
+      const double lna = LnWaterActivityAt(m, way, way.bottom + k * way.du, x);
+      if (!std::isfinite(lna)) return false;
+      if (lna > lnz) return true;
+    }
+    return false;
+  }
+
+  // The trials' distances down the way from z (the integral by trapezia
+  // in u): the lowest below `lowest` and its trial into `best`. False
+  // where a point cannot be read.
+  bool LowestOnWay(const Roles& m, const WaterWay& way, double lnz, std::vector<double>& x,
+                   double& lowest, std::vector<double>& best) {
+    double integral = 0.0;
+    double g = 0.0, n = way.z[way.water];  // the integrand's factors at the grid point above
+    for (int k = kWaterGrid - 1; k >= 0; --k) {
+      const double u = way.bottom + k * way.du, lna = LnWaterActivityAt(m, way, u, x);
+      if (!std::isfinite(lna)) return false;
+      const double nk = way.organic * std::exp(u), gk = lnz - lna;
+      integral += 0.5 * way.du * (g * n + gk * nk);
+      g = gk;
+      n = nk;
+      const double tm = integral / (way.organic + nk);
+      if (tm < lowest) {
+        lowest = tm;
+        best = x;
+      }
+    }
     return true;
   }
 
@@ -353,162 +401,207 @@ struct Check {
     nearer->push_back(std::move(found));
   }
 
-  // The element's lowest trial, when it lowers the Gibbs energy.
-  bool Unstable(const std::string& owner, const Roles& m, std::size_t e, Instability& found) {
-    const bool vapour = Find(m, kVapour) != nullptr && Find(m, kVapourFraction) != nullptr;
-    const bool twoLiquids = Find(m, kLiquid1) != nullptr && Find(m, kLiquid2) != nullptr;
-    if (!vapour && twoLiquids && Find(m, kWaterRatioLiquid) != nullptr &&
-        Find(m, kRatio) == nullptr)
-      return UnstableOverFreeWater(owner, m, found);
-    // The liquid whose relation the trials read, its reference and the
-    // members its K-values come from.
+  // One element's test: the liquid whose relation the trials read, its
+  // reference and the members its K-values come from; where a liquid trial
+  // goes; the lowest trials found.
+  struct ElementTest {
+    ElementTest(const std::string& owner, const Roles& m)
+        : owner(owner),
+          m(m),
+          vapour(Find(m, kVapour) != nullptr && Find(m, kVapourFraction) != nullptr),
+          twoLiquids(Find(m, kLiquid1) != nullptr && Find(m, kLiquid2) != nullptr) {}
+    const std::string& owner;
+    const Roles& m;
+    const bool vapour, twoLiquids;
     const Phase* liquid = nullptr;
     const Member* ref = nullptr;
+    const Member* x = nullptr;
+    const Member* x2 = nullptr;
+    const Member* k2w = nullptr;
     Refreshed refresh;
-    refresh.Add(kParameterSet);
-    if (vapour && Find(m, kLiquid) != nullptr && !twoLiquids && OneLiquidRelation(m)) {
-      liquid = &kLiquidPhase;
-      refresh.Add(kRatio);
-    } else if (vapour && twoLiquids &&
+    bool freeWaterForm = false;
+    std::size_t nc = 0, freeWater = 0;
+    // A liquid trial goes into `into`, or where intoNearer, into the place
+    // of the present liquid nearer to it.
+    const Phase* into = nullptr;
+    bool intoNearer = false, oneLiquid = false, waterInLiquid1 = false;
+    // K does not follow the trial (one evaluation serves them all), and
+    // that evaluation is the answer's own liquid's.
+    bool fixedK = false, answerServes = false;
+    // The lowest trial the element can add, and the lowest that would
+    // take a present liquid's place.
+    Instability worst, replacing;
+    // The amount of the drop nearest to forming (the drop in `drop`).
+    double nearest = 0.0;
+  };
+
+  // The element's lowest trial, when it lowers the Gibbs energy.
+  bool Unstable(const std::string& owner, const Roles& m, std::size_t e, Instability& found) {
+    ElementTest t(owner, m);
+    if (!t.vapour && t.twoLiquids && Find(m, kWaterRatioLiquid) != nullptr &&
+        Find(m, kRatio) == nullptr)
+      return UnstableOverFreeWater(owner, m, found);
+    if (!ChooseLiquid(t) || !ReadMembers(t)) return false;
+    LnReference(t);
+    PlaceLiquidTrials(t);
+    OpenLowest(t);
+    ConsiderVapour(t);
+    ConsiderFreeWater(t);
+    WalkFromPureMembers(t, e);
+    return Verdict(t, found);
+  }
+
+  // The liquid whose relation the trials read and the members its K-values
+  // come from, by the element's form: false where the form has none.
+  static bool ChooseLiquid(ElementTest& t) {
+    const Roles& m = t.m;
+    t.refresh.Add(kParameterSet);
+    if (t.vapour && Find(m, kLiquid) != nullptr && !t.twoLiquids && OneLiquidRelation(m)) {
+      t.liquid = &kLiquidPhase;
+      t.refresh.Add(kRatio);
+    } else if (t.vapour && t.twoLiquids &&
                (Find(m, kRatio1) != nullptr || Find(m, kWaterRatio1) != nullptr)) {
-      liquid = &kLiquid1Phase;
-      for (const Role r : {kRatio, kRatio1, kWaterRatio1}) refresh.Add(r);
-    } else if (!vapour && twoLiquids && Find(m, kRatio) != nullptr) {
-      liquid = &kLiquid1Phase;
-      refresh.Add(kRatio);
+      t.liquid = &kLiquid1Phase;
+      for (const Role r : {kRatio, kRatio1, kWaterRatio1}) t.refresh.Add(r);
+    } else if (!t.vapour && t.twoLiquids && Find(m, kRatio) != nullptr) {
+      t.liquid = &kLiquid1Phase;
+      t.refresh.Add(kRatio);
     } else {
       return false;
     }
-    ref = Find(m, vapour ? kVapour : kLiquid2);
-    const Member* x = Find(m, liquid->composition);
-    if (ref == nullptr || x == nullptr || ref->index != x->index) return false;
+    return true;
+  }
+
+  // The relation's reference (the vapour, else liquid 2) and liquid over
+  // one component list, and a fraction for each phase the element has:
+  // false where one is missing.
+  static bool ReadMembers(ElementTest& t) {
+    const Roles& m = t.m;
+    t.ref = Find(m, t.vapour ? kVapour : kLiquid2);
+    t.x = Find(m, t.liquid->composition);
+    if (t.ref == nullptr || t.x == nullptr || t.ref->index != t.x->index) return false;
     // The phases the element has, and which of them are absent.
     for (const Phase* p : {&kVapourPhase, &kLiquidPhase, &kLiquid1Phase, &kLiquid2Phase}) {
-      const bool has = p == &kVapourPhase ? vapour : (p == &kLiquidPhase) != twoLiquids;
+      const bool has = p == &kVapourPhase ? t.vapour : (p == &kLiquidPhase) != t.twoLiquids;
       if (has && Find(m, p->fraction) == nullptr) return false;
     }
     // Every answer is tested, whatever phases it holds: a trial liquid of
     // another composition than a present liquid's has no place but that
     // liquid's (beside free water the element holds one liquid of its
     // own; of two liquids present apart, the nearer one's), and replaces it.
-    const Member* k2w = Find(m, kWaterRatio2);
-    const bool freeWaterForm = vapour && twoLiquids && k2w != nullptr;
+    t.k2w = Find(m, kWaterRatio2);
+    t.freeWaterForm = t.vapour && t.twoLiquids && t.k2w != nullptr;
+    t.nc = t.x->index.size();
+    return true;
+  }
 
-    const std::size_t nc = x->index.size();
-    d.resize(nc);
-    for (std::size_t i = 0; i < nc; ++i) {
-      const double r = step.value(*ref, i);
+  // The reference's ln y into `d`: the present phases' fugacities (over
+  // P, or liquid 2's activity reference) the trials are measured against.
+  void LnReference(const ElementTest& t) {
+    d.resize(t.nc);
+    for (std::size_t i = 0; i < t.nc; ++i) {
+      const double r = step.value(*t.ref, i);
       d[i] = r > 0.0 ? std::log(r) : -kInfinity;
     }
-    // A liquid from each pure member, read through the liquid's relation,
-    // into an absent liquid (liquid 1 where both are), beside free water
-    // into liquid 1's place, else into the place of the present liquid
-    // nearer to it. Two liquids present at one composition are one liquid
-    // standing in both places: liquid 2's place is free, and the trial is
-    // added there beside the one (liquid 2's amount joining liquid 1's).
-    const Phase* into = liquid;
-    bool intoNearer = false, oneLiquid = false;
-    const Member* x2 = twoLiquids ? Find(m, kLiquid2Phase.composition) : nullptr;
-    if (twoLiquids && !freeWaterForm) {
+  }
+
+  // A liquid from each pure member, read through the liquid's relation,
+  // into an absent liquid (liquid 1 where both are), beside free water
+  // into liquid 1's place, else into the place of the present liquid
+  // nearer to it. Two liquids present at one composition are one liquid
+  // standing in both places: liquid 2's place is free, and the trial is
+  // added there beside the one (liquid 2's amount joining liquid 1's).
+  void PlaceLiquidTrials(ElementTest& t) {
+    const Roles& m = t.m;
+    t.into = t.liquid;
+    t.x2 = t.twoLiquids ? Find(m, kLiquid2Phase.composition) : nullptr;
+    if (t.twoLiquids && !t.freeWaterForm) {
       if (absent(m, kLiquid1Phase))
-        into = &kLiquid1Phase;
+        t.into = &kLiquid1Phase;
       else if (absent(m, kLiquid2Phase))
-        into = &kLiquid2Phase;
-      else if ((oneLiquid = x2 != nullptr && OneComposition(*x, *x2)))
-        into = &kLiquid2Phase;
+        t.into = &kLiquid2Phase;
+      else if ((t.oneLiquid = t.x2 != nullptr && OneComposition(*t.x, *t.x2)))
+        t.into = &kLiquid2Phase;
       else
-        intoNearer = true;
+        t.intoNearer = true;
     }
-    // The lowest trial the element can add, and the lowest that would
-    // take a present liquid's place.
-    Instability worst, replacing;
-    for (Instability* i : {&worst, &replacing}) {
-      i->element = owner;
+  }
+
+  // No trial yet below the tolerance, in either kind.
+  void OpenLowest(ElementTest& t) {
+    for (Instability* i : {&t.worst, &t.replacing}) {
+      i->element = t.owner;
       i->distance = -kStabilityTolerance;
     }
-    replacing.replaces = true;
+    t.replacing.replaces = true;
     // Liquid 1 of free water's kind is the free water by the form's rule:
     // its place is free for an organic liquid, which the element can add.
-    const bool waterInLiquid1 = freeWaterForm && WaterRichLiquid1(step, m);
-    auto consider = [&](const char* phase, const Phase& slot, double tm,
-                        const std::vector<double>& w) {
-      const bool merges = oneLiquid && &slot == &kLiquid2Phase;
-      const bool replaces =
-          !absent(m, slot) && !merges && !(waterInLiquid1 && &slot == &kLiquid1Phase);
-      Instability& lowest = replaces ? replacing : worst;
-      if (!(tm < lowest.distance)) return;
-      lowest.distance = tm;
-      lowest.merges = merges;
-      lowest.phase = phase;
-      lowest.slot = Name(slot.composition);
-      lowest.trial = w;
-      const std::size_t most =
-          static_cast<std::size_t>(std::max_element(w.begin(), w.end()) - w.begin());
-      lowest.mostly = ComponentOf(x->index[most]);
-    };
-    // The vapour, where it is absent: W = y.
-    if (vapour && absent(m, kVapourPhase)) {
-      double sum = 0.0;
-      for (std::size_t i = 0; i < nc; ++i) sum += std::max(step.value(*ref, i), 0.0);
-      std::vector<double> w(nc);
-      for (std::size_t i = 0; i < nc; ++i) w[i] = std::max(step.value(*ref, i), 0.0) / sum;
-      if (sum > 0.0) consider("vapour", kVapourPhase, 1.0 - sum, w);
+    t.waterInLiquid1 = t.freeWaterForm && WaterRichLiquid1(step, t.m);
+  }
+
+  // The trial w of distance tm into `slot`: the lowest the element can add
+  // or the lowest that takes a present liquid's place, where it is lower.
+  void Consider(ElementTest& t, const char* phase, const Phase& slot, double tm,
+                const std::vector<double>& w) {
+    const bool merges = t.oneLiquid && &slot == &kLiquid2Phase;
+    const bool replaces =
+        !absent(t.m, slot) && !merges && !(t.waterInLiquid1 && &slot == &kLiquid1Phase);
+    Instability& lowest = replaces ? t.replacing : t.worst;
+    if (!(tm < lowest.distance)) return;
+    lowest.distance = tm;
+    lowest.merges = merges;
+    lowest.phase = phase;
+    lowest.slot = Name(slot.composition);
+    lowest.trial = w;
+    const std::size_t most =
+        static_cast<std::size_t>(std::max_element(w.begin(), w.end()) - w.begin());
+    lowest.mostly = ComponentOf(t.x->index[most]);
+  }
+
+  // The vapour, where it is absent: W = y.
+  void ConsiderVapour(ElementTest& t) {
+    if (!t.vapour || !absent(t.m, kVapourPhase)) return;
+    const std::size_t nc = t.nc;
+    double sum = 0.0;
+    for (std::size_t i = 0; i < nc; ++i) sum += std::max(step.value(*t.ref, i), 0.0);
+    std::vector<double> w(nc);
+    for (std::size_t i = 0; i < nc; ++i) w[i] = std::max(step.value(*t.ref, i), 0.0) / sum;
+    if (sum > 0.0) Consider(t, "vapour", kVapourPhase, 1.0 - sum, w);
+  }
+
+  // Free water, where it is absent and the element has water to free:
+  // the water alone, W = y_w / K2W.
+  void ConsiderFreeWater(ElementTest& t) {
+    t.freeWater = t.freeWaterForm ? FreeWaterOf(step, t.m) : t.nc;
+    if (!(t.freeWater < t.nc) || !absent(t.m, kLiquid2Phase)) return;
+    const std::size_t water = t.freeWater;
+    const double k = step.value(*t.k2w, 0);
+    std::vector<double> w(t.nc, 0.0);
+    w[water] = 1.0;
+    if (k > 0.0) Consider(t, "liquid", kLiquid2Phase, 1.0 - step.value(*t.ref, water) / k, w);
+  }
+
+  // Of two liquids present apart, the one nearer to the trial w.
+  const Phase* NearerLiquid(const ElementTest& t, const std::vector<double>& w) {
+    double to1 = 0.0, to2 = 0.0;
+    for (std::size_t i = 0; i < w.size(); ++i) {
+      to1 += std::fabs(w[i] - step.value(*t.x, i));
+      to2 += std::fabs(w[i] - step.value(*t.x2, i));
     }
-    // Free water, where it is absent and the element has water to free:
-    // the water alone, W = y_w / K2W.
-    const std::size_t freeWater = freeWaterForm ? FreeWaterOf(step, m) : nc;
-    if (freeWater < nc && absent(m, kLiquid2Phase)) {
-      const std::size_t water = freeWater;
-      const double k = step.value(*k2w, 0);
-      std::vector<double> w(nc, 0.0);
-      w[water] = 1.0;
-      if (k > 0.0) consider("liquid", kLiquid2Phase, 1.0 - step.value(*ref, water) / k, w);
-    }
-    auto nearerLiquid = [&](const std::vector<double>& w) -> const Phase* {
-      double to1 = 0.0, to2 = 0.0;
-      for (std::size_t i = 0; i < w.size(); ++i) {
-        to1 += std::fabs(w[i] - step.value(*x, i));
-        to2 += std::fabs(w[i] - step.value(*x2, i));
-      }
-      return to2 < to1 ? &kLiquid2Phase : &kLiquid1Phase;
-    };
+    return to2 < to1 ? &kLiquid2Phase : &kLiquid1Phase;
+  }
+
+  // A walk from each pure member to its stationary point through the
+  // liquid's relation, each walk's lowest point a liquid trial; where the
+  // element carries its absent liquid, the drop nearest to forming kept.
+  void WalkFromPureMembers(ElementTest& t, std::size_t e) {
     TrialScope scope(s);
-    const Relation& relation = relationHere;
-    RelationOf(m, *ref, relationHere);
-    signed char& fixed = step.layout->fixedK[e];
-    if (fixed < 0) fixed = FixedK(m, *x, *ref, refresh, relation) ? 1 : 0;
-    // Where K does not follow the trial, one evaluation serves them all:
-    // the walks' arithmetic is the same, the routines called once. It is
-    // taken at the answer's own liquid (whose evaluation the solve may
-    // still hold) where each pair's fractions are above 0 there, as a
-    // trial's are (its balances then move with the phase fractions, as at
-    // every trial); else at the first trial.
-    once.clear();
-    bool answerServes = fixed == 1;
-    for (std::size_t i = 0; i < x->column.size() && answerServes; ++i)
-      answerServes = step.value(*x, i) > 0.0 && step.value(*ref, i) > 0.0;
-    auto lnKHere = [&](const std::vector<double>& w, std::vector<double>& lnk) {
-      if (fixed == 1 && !once.empty()) {
-        lnk = once;
-        return true;
-      }
-      // At the answer's own liquid its relations, whose routines answer
-      // from their inputs alone, are read from Newton's evaluation there
-      // where the solve holds it (SystemState::answer).
-      ReadingAnswer reading(s, answerServes);
-      if (!LnK(m, *x, *ref, relation, refresh, answerServes ? nullptr : &w, lnk)) return false;
-      if (fixed == 1) once = lnk;
-      return true;
+    ReadRelation(t, e);
+    // Made once for the walks, holding two pointers alone (which the
+    // function object keeps in its own room: no allocation).
+    const LogActivity lnK = [this, &t](const std::vector<double>& w, std::vector<double>& lnk) {
+      return LnKAt(t, w, lnk);
     };
-    // Made once for the walks, holding a reference alone (no room of its own).
-    const LogActivity lnK = [&lnKHere](const std::vector<double>& w, std::vector<double>& lnk) {
-      return lnKHere(w, lnk);
-    };
-    // Beside the free-water form, a trial of at least kFreeWaterShare water
-    // is that free water with traces dissolved (the form holds it pure, and
-    // its own trial above tests it where it is absent), not a phase that
-    // would form. A trial with more of the others (water and an alcohol) is
-    // a liquid of its own, which the organic liquid's place can hold.
     // A vapour alone of the one-liquid form carries as its absent liquid
     // the drop nearest to forming, as the TP flash answers it: of the
     // stationary trials (each a drop, x_i = y_i / K_i(x), summing to 1 -
@@ -516,38 +609,90 @@ struct Check {
     // (the hexane-rich drop beside the watery one) sums lower, and a VFR
     // beyond 1 read from it (2 - sum x) would not continue the vapour
     // fraction below the dew point, where the nearest drop forms.
-    const bool carries = nearer != nullptr && vapour && !twoLiquids && liquid == &kLiquidPhase &&
-                         absent(m, kLiquidPhase) && !absent(m, kVapourPhase);
-    double nearest = 0.0;
+    const bool carries = nearer != nullptr && t.vapour && !t.twoLiquids &&
+                         t.liquid == &kLiquidPhase && absent(t.m, kLiquidPhase) &&
+                         !absent(t.m, kVapourPhase);
+    t.nearest = 0.0;
     drop.clear();
-    for (std::size_t k = 0; k < nc; ++k) {
+    for (std::size_t k = 0; k < t.nc; ++k) {
       if (!std::isfinite(d[k])) continue;
       // A walk's start enters it only through ln K there: where K does
       // not follow the trial and one walk has read it, every later walk
       // repeats that one step for step (its trial neither lower nor
       // farther out), so one walk serves every start.
-      if (fixed == 1 && !once.empty()) break;
-      // The lowest distance on the way to the stationary point, and the
-      // trial there.
-      TangentPlaneWalk walk;
-      if (!WalkTangentPlane(d, k, lnK, 200, 1e-10, nullptr, walk) || walk.diverged ||
-          !std::isfinite(walk.lowest))
-        continue;
-      const double tm = walk.lowest;
-      const std::vector<double>& w = walk.atLowest;
-      if (carries && walk.settled && walk.amount > nearest) {
-        nearest = walk.amount;
-        drop = walk.last;
-      }
-      if (freeWater < nc && w[freeWater] >= kFreeWaterShare) continue;
-      consider("liquid", intoNearer ? *nearerLiquid(w) : *into, tm, w);
+      if (t.fixedK && !once.empty()) break;
+      WalkFrom(t, k, lnK, carries);
     }
     scope.End();
-    if (worst.phase.empty() && replacing.phase.empty()) {
-      if (!drop.empty()) NearerOf(owner, *x, nearest, drop);
+  }
+
+  // The element's relation (the columns ratio() reads), and whether K
+  // follows the trial (found once per element of a compiled system).
+  void ReadRelation(ElementTest& t, std::size_t e) {
+    RelationOf(t.m, *t.ref, relationHere);
+    signed char& fixed = step.layout->fixedK[e];
+    if (fixed < 0) fixed = FixedK(t.m, *t.x, *t.ref, t.refresh, relationHere) ? 1 : 0;
+    t.fixedK = fixed == 1;
+    // Where K does not follow the trial, one evaluation serves them all:
+    // the walks' arithmetic is the same, the routines called once. It is
+    // taken at the answer's own liquid (whose evaluation the solve may
+    // still hold) where each pair's fractions are above 0 there, as a
+    // trial's are (its balances then move with the phase fractions, as at
+    // every trial); else at the first trial.
+    once.clear();
+    t.answerServes = t.fixedK;
+    for (std::size_t i = 0; i < t.x->column.size() && t.answerServes; ++i)
+      t.answerServes = step.value(*t.x, i) > 0.0 && step.value(*t.ref, i) > 0.0;
+  }
+
+  // ln K at the trial w, or the one evaluation that serves every trial.
+  bool LnKAt(const ElementTest& t, const std::vector<double>& w, std::vector<double>& lnk) {
+    if (t.fixedK && !once.empty()) {
+      lnk = once;
+      return true;
+    }
+    // At the answer's own liquid its relations, whose routines answer
+    // from their inputs alone, are read from Newton's evaluation there
+    // where the solve holds it (SystemState::answer).
+    ReadingAnswer reading(s, t.answerServes);
+    if (!LnK(t.m, *t.x, *t.ref, relationHere, t.refresh, t.answerServes ? nullptr : &w, lnk))
+      return false;
+    if (t.fixedK) once = lnk;
+    return true;
+  }
+
+  // One walk from pure member k: its lowest distance on the way to the
+  // stationary point, and the trial there, considered; where the element
+  // carries its absent liquid and the walk settles, the drop of largest sum.
+  void WalkFrom(ElementTest& t, std::size_t k, const LogActivity& lnK, bool carries) {
+    TangentPlaneWalk walk;
+    if (!WalkTangentPlane(d, k, lnK, 200, 1e-10, nullptr, walk) || walk.diverged ||
+        !std::isfinite(walk.lowest))
+      return;
+    const double tm = walk.lowest;
+    const std::vector<double>& w = walk.atLowest;
+    if (carries && walk.settled && walk.amount > t.nearest) {
+      t.nearest = walk.amount;
+      drop = walk.last;
+    }
+    // Beside the free-water form, a trial of at least kFreeWaterShare water
+    // is that free water with traces dissolved (the form holds it pure, and
+    // its own trial above tests it where it is absent), not a phase that
+    // would form. A trial with more of the others (water and an alcohol) is
+    // a liquid of its own, which the organic liquid's place can hold.
+    if (t.freeWater < t.nc && w[t.freeWater] >= kFreeWaterShare) return;
+    Consider(t, "liquid", t.intoNearer ? *NearerLiquid(t, w) : *t.into, tm, w);
+  }
+
+  // The lowest trial the element can add, else the lowest that replaces;
+  // where none lowers the Gibbs energy, the nearest drop against the
+  // carried one.
+  bool Verdict(const ElementTest& t, Instability& found) {
+    if (t.worst.phase.empty() && t.replacing.phase.empty()) {
+      if (!drop.empty()) NearerOf(t.owner, *t.x, t.nearest, drop);
       return false;
     }
-    found = worst.phase.empty() ? replacing : worst;
+    found = t.worst.phase.empty() ? t.replacing : t.worst;
     return true;
   }
 };
