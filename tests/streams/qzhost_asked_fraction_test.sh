@@ -314,9 +314,9 @@ done
 unset solve_options
 # T and P both fixed on the PV and TV forms where no fraction their routine
 # takes gives that state, and a fraction inside the jump of a three-phase
-# routine's answer on its own PV form: the line after the verdict says why
-# and what to write. FILE|OPTIONS|LINE (a pattern); the equation basis
-# holds each.
+# routine's answer on its own PV or TV form: the line after the verdict
+# says why and what to write. FILE|OPTIONS|LINE (a pattern); the equation
+# basis holds each.
 while IFS='|' read -r file options line; do
   [ -z "$file" ] && continue
   read -ra solve_options <<<"$options"
@@ -328,6 +328,7 @@ streams/procedure_pv_fixed_t_jump.solve||^S.s FLASHBASIS "ProcedurePV" gives T f
 streams/procedure_pv_outside_jump.solve|--free S.VFR --fix S.T=200|^fix S\.VFR in place of S\.T: S.s FLASHBASIS "ProcedurePV" gives T from the vapour fraction, so with T and P both fixed it holds only states between the bubble and dew points
 streams/procedure_pv_outside_jump.solve|--set S.FLASHBASIS=ProcedureTV --free S.VFR --fix S.T=100|^fix S\.VFR in place of S\.P: S.s FLASHBASIS "ProcedureTV" gives P from the vapour fraction, so with T and P both fixed it holds only states between the bubble and dew points
 streams/free_water_procedure_pv_jump.solve||^S.s FLASHBASIS "ProcedurePV" gives T from P and the vapour fraction, and its routine gives none for S\.VFR 0\.001: its answer jumps from 0 to 0\.45[0-9]* at 70\.348[0-9]* C and 1 bar, .*: no state of its PT form has it; fix S\.VFR at a value on either side of the jump, or fix S\.T in place of S\.VFR$
+streams/free_water_procedure_pv_jump.solve|--set S.FLASHBASIS=ProcedureTV --fix S.T=70.3483 --free S.P|^S.s FLASHBASIS "ProcedureTV" gives P from T and the vapour fraction, and its routine gives none for S\.VFR 0\.001: its answer jumps from 0\.45[0-9]* to 0 at 70\.3483 C and 1 bar, .*: no state of its PT form has it; fix S\.VFR at a value on either side of the jump, or fix S\.P in place of S\.VFR$
 streams/free_water_procedure_pv_jump.solve|--set S.FLASHBASIS=Equation|^fix S\.T in place of S\.VFR: S\.PFLASH2W\(1\)'s PT form gives its phases at each T, its state at S\.VFR 0\.001 lying at T 70\.348[0-9]* C$
 routines/flash2_tv_fixed_tp_other_state.solve||^take FLASHBASIS "Procedure" or "Equation" in place of "ProcedureTV" for F: .*its TV routine, which meets F\.T and F\.P at no state of its TP flash there \(VF 0\.719866\)
 streams/four_stream_passed_enthalpy.solve|--set S4.FLASHBASIS=ProcedurePV --fix S4.P=3|^take FLASHBASIS "ProcedurePH" in place of "ProcedurePV" for S4\.H: S4.s FLASHBASIS "ProcedurePV" gives T from the vapour fraction, so with H given it holds only enthalpies from the bubble point.s to the dew point.s

@@ -281,6 +281,128 @@ std::string FreeWaterJumpLine(Problem& problem, const std::string& element,
          " in place of " + tp.what;
 }
 
+namespace {
+
+// The jump a three-phase routine's reason says, "three-phase flash at
+// WHERE: the state jumps there (from LO to HI)": where, the two answers
+// as said and read, and where the bracket closes (the target the routine
+// was passed follows it).
+struct SaidJump {
+  std::string where, said[2];
+  double lo = 0.0, hi = 0.0;
+  std::size_t close = 0;
+};
+
+// The jump `message` says, into `jump`; false where it says none.
+bool ReadSaidJump(const std::string& message, SaidJump& jump) {
+  const std::string head = "three-phase flash at ", jumps = ": the state jumps there (from ";
+  const std::size_t at = message.find(head);
+  const std::size_t from = at == std::string::npos ? at : message.find(jumps, at);
+  if (from == std::string::npos) return false;
+  const std::size_t a = from + jumps.size();
+  const std::size_t to = message.find(" to ", a), close = message.find(')', a);
+  if (to == std::string::npos || close == std::string::npos || close < to) return false;
+  jump.where = message.substr(at + head.size(), from - at - head.size());
+  jump.said[0] = message.substr(a, to - a);
+  jump.said[1] = message.substr(to + 4, close - to - 4);
+  jump.lo = std::strtod(jump.said[0].c_str(), nullptr);
+  jump.hi = std::strtod(jump.said[1].c_str(), nullptr);
+  jump.close = close;
+  return true;
+}
+
+// An element held in its three-phase routine's own form (ProcedurePV or
+// ProcedurePH at a given P, ProcedureTV at a given T): its basis's text,
+// which routine, and the member it is asked (H or the vapour fraction).
+struct OwnForm {
+  const char* text = nullptr;
+  bool tv = false, ph = false;
+  std::string what;
+  QZ_Variable* given = nullptr;
+};
+
+// Element e in its routine's own form, into `form`; false where it is not,
+// or where the member asked is no variable of the problem.
+bool InOwnForm(Problem& problem, const std::string& e, OwnForm& form) {
+  const char* text = FlashBasisOf(problem, e);
+  if (text == nullptr) return false;
+  const bool pv = YWValue::CompareCI(text, "ProcedurePV") == 0;
+  const bool tv = YWValue::CompareCI(text, "ProcedureTV") == 0;
+  const bool ph = YWValue::CompareCI(text, "ProcedurePH") == 0;
+  const bool t = !GivenMember(problem, e, {"T"}).empty();
+  const bool p = !GivenMember(problem, e, {"P"}).empty();
+  // Its own form: the routine's inputs given, its output free.
+  if (!((pv || ph) && p && !t) && !(tv && t && !p)) return false;
+  form.text = text;
+  form.tv = tv;
+  form.ph = ph;
+  form.what = ph ? GivenMember(problem, e, {"H"}) : GivenMember(problem, e, {"VF", "VFR"});
+  form.given =
+      form.what.empty() ? nullptr : dynamic_cast<QZ_Variable*>(problem.Find(form.what.c_str()));
+  return form.given != nullptr;
+}
+
+// Whether the reason is of element e: its own T or P the one named ("at T
+// C and P bar"; a chain's streams may share one enthalpy).
+bool ReasonOfElement(Problem& problem, const std::string& e, bool tv, const std::string& where) {
+  const std::size_t joint = where.find(" C and ");
+  const std::string known = GivenMember(problem, e, {tv ? "T" : "P"});
+  auto* condition = dynamic_cast<QZ_Variable*>(problem.Find(known.c_str()));
+  if (joint == std::string::npos || condition == nullptr) return true;
+  const double named = std::strtod(where.c_str() + (tv ? 0 : joint + 7), nullptr);
+  return std::fabs(named - condition->v()) <= 1e-5 * std::max(1.0, std::fabs(named));
+}
+
+// The routine's reason gives the enthalpies in the units its inputs
+// take (the target it was passed, "meet the target -36430.2", is the
+// enthalpy asked): the factor that reads them in the problem's.
+double ReasonScale(const std::string& message, std::size_t close, bool ph, double asked) {
+  double scale = 1.0;
+  const std::string tail = "meet the target ";
+  const std::size_t targetAt = message.find(tail, close);
+  if (ph && targetAt != std::string::npos && asked != 0.0) {
+    const double passed = std::strtod(message.c_str() + targetAt + tail.size(), nullptr);
+    if (std::isfinite(passed) && passed != 0.0) scale = passed / asked;
+  }
+  if (!(scale > 0.0) || !std::isfinite(scale)) scale = 1.0;
+  return scale;
+}
+
+// The value asked and the jump's two sides, read in the problem's units.
+struct AskedInJump {
+  double asked, scale, low, high;
+};
+
+// The line: element e's routine gives no state at the value asked, which
+// lies in the jump between `low` and `high`, and what to write.
+std::string OwnFormJumpLine(Problem& problem, const std::string& e, const OwnForm& form,
+                            const SaidJump& jump, const AskedInJump& in) {
+  const bool ph = form.ph, tv = form.tv;
+  const std::string unit = ph ? " GJ/kmol" : "";
+  const MemberPath cut = CutPath(e);
+  const std::string at = cut.owner.empty() ? e : cut.owner;
+  // The routine's measure runs on past 0 and 1 (the bubble's and the
+  // drop's sums); the fraction asked lies within them.
+  auto clamped = [&](int k, double v) {
+    if (ph) return in.scale == 1.0 ? jump.said[k] : Short(v);
+    return v >= 0.0 && v <= 1.0 ? jump.said[k] : Short(std::min(std::max(v, 0.0), 1.0));
+  };
+  const std::string below = clamped(0, in.low), above = clamped(1, in.high);
+  return e + "'s FLASHBASIS \"" + form.text + "\" gives " + (tv ? "P" : "T") + " from " +
+         (ph   ? "P and H"
+          : tv ? "T and the vapour fraction"
+               : "P and the vapour fraction") +
+         ", and its routine gives none for " + form.what + " " + Short(in.asked) + unit +
+         ": its answer jumps from " + below + " to " + above + unit + " at " + jump.where +
+         ", and no amounts of the phases on the two sides meet " + Short(in.asked) + unit +
+         ": no state of its PT form has it; " +
+         (FixedInProblem(problem, form.what) ? "fix " + form.what + " at" : "pass " + form.what) +
+         " a value on either side of the jump, or fix " + at + (tv ? ".P" : ".T") +
+         " in place of " + form.what;
+}
+
+}  // namespace
+
 // A solve that failed where a procedure basis's three-phase routine (its
 // PV, TV or PH form, held in its own form) refused the value asked: its
 // answer jumps there, "the state jumps there (from -0.00563757 to 0.453328), no
@@ -289,75 +411,17 @@ std::string FreeWaterJumpLine(Problem& problem, const std::string& element,
 // or the condition the routine gives in place of the value.
 std::string ThreePhaseJumpLine(Problem& problem, const std::vector<std::string>& elements,
                                const std::string& message) {
-  const std::string head = "three-phase flash at ", jump = ": the state jumps there (from ";
-  const std::size_t at = message.find(head);
-  const std::size_t from = at == std::string::npos ? at : message.find(jump, at);
-  if (from == std::string::npos) return {};
-  const std::size_t a = from + jump.size();
-  const std::size_t to = message.find(" to ", a), close = message.find(')', a);
-  if (to == std::string::npos || close == std::string::npos || close < to) return {};
-  const std::string where = message.substr(at + head.size(), from - at - head.size());
-  const std::string said[2] = {message.substr(a, to - a), message.substr(to + 4, close - to - 4)};
-  char* end = nullptr;
-  const double lo = std::strtod(said[0].c_str(), &end), hi = std::strtod(said[1].c_str(), &end);
+  SaidJump jump;
+  if (!ReadSaidJump(message, jump)) return {};
   for (const std::string& e : elements) {
-    const char* text = FlashBasisOf(problem, e);
-    if (text == nullptr) continue;
-    const bool pv = YWValue::CompareCI(text, "ProcedurePV") == 0;
-    const bool tv = YWValue::CompareCI(text, "ProcedureTV") == 0;
-    const bool ph = YWValue::CompareCI(text, "ProcedurePH") == 0;
-    const bool t = !GivenMember(problem, e, {"T"}).empty();
-    const bool p = !GivenMember(problem, e, {"P"}).empty();
-    // Its own form: the routine's inputs given, its output free.
-    if (!((pv || ph) && p && !t) && !(tv && t && !p)) continue;
-    const std::string what =
-        ph ? GivenMember(problem, e, {"H"}) : GivenMember(problem, e, {"VF", "VFR"});
-    auto* given = what.empty() ? nullptr : dynamic_cast<QZ_Variable*>(problem.Find(what.c_str()));
-    if (given == nullptr) continue;
-    // The element the reason is of: its own T or P the one named ("at T C
-    // and P bar"; a chain's streams may share one enthalpy).
-    const std::size_t joint = where.find(" C and ");
-    const std::string known = GivenMember(problem, e, {tv ? "T" : "P"});
-    auto* condition = dynamic_cast<QZ_Variable*>(problem.Find(known.c_str()));
-    if (joint != std::string::npos && condition != nullptr) {
-      const double named = std::strtod(where.c_str() + (tv ? 0 : joint + 7), &end);
-      if (!(std::fabs(named - condition->v()) <= 1e-5 * std::max(1.0, std::fabs(named)))) continue;
-    }
-    const double asked = given->v();
-    // The routine's reason gives the enthalpies in the units its inputs
-    // take (the target it was passed, "meet the target -36430.2", is the
-    // enthalpy asked): read in the problem's.
-    double scale = 1.0;
-    const std::string tail = "meet the target ";
-    const std::size_t targetAt = message.find(tail, close);
-    if (ph && targetAt != std::string::npos && asked != 0.0) {
-      const double passed = std::strtod(message.c_str() + targetAt + tail.size(), &end);
-      if (std::isfinite(passed) && passed != 0.0) scale = passed / asked;
-    }
-    if (!(scale > 0.0) || !std::isfinite(scale)) scale = 1.0;
-    const double low = lo / scale, high = hi / scale;
+    OwnForm form;
+    if (!InOwnForm(problem, e, form)) continue;
+    if (!ReasonOfElement(problem, e, form.tv, jump.where)) continue;
+    const double asked = form.given->v();
+    const double scale = ReasonScale(message, jump.close, form.ph, asked);
+    const double low = jump.lo / scale, high = jump.hi / scale;
     if (!(asked > std::min(low, high) && asked < std::max(low, high))) continue;
-    const std::string unit = ph ? " GJ/kmol" : "";
-    const MemberPath cut = CutPath(e);
-    const std::string at = cut.owner.empty() ? e : cut.owner;
-    // The routine's measure runs on past 0 and 1 (the bubble's and the
-    // drop's sums); the fraction asked lies within them.
-    auto clamped = [&](int k, double v) {
-      if (ph) return scale == 1.0 ? said[k] : Short(v);
-      return v >= 0.0 && v <= 1.0 ? said[k] : Short(std::min(std::max(v, 0.0), 1.0));
-    };
-    const std::string below = clamped(0, low), above = clamped(1, high);
-    return e + "'s FLASHBASIS \"" + text + "\" gives " + (tv ? "P" : "T") + " from " +
-           (ph   ? "P and H"
-            : tv ? "T and the vapour fraction"
-                 : "P and the vapour fraction") +
-           ", and its routine gives none for " + what + " " + Short(asked) + unit +
-           ": its answer jumps from " + below + " to " + above + unit + " at " + where +
-           ", and no amounts of the phases on the two sides meet " + Short(asked) + unit +
-           ": no state of its PT form has it; " +
-           (FixedInProblem(problem, what) ? "fix " + what + " at" : "pass " + what) +
-           " a value on either side of the jump, or fix " + at + (tv ? ".P" : ".T") +
-           " in place of " + what;
+    return OwnFormJumpLine(problem, e, form, jump, {asked, scale, low, high});
   }
   return {};
 }

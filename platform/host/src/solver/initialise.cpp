@@ -333,6 +333,139 @@ bool InitialiseStep::fromRoutine(const Member& m) {
   return isKnown(m);
 }
 
+namespace {
+
+// A row read as a relation of a pair y, x: its value and slopes in y and
+// x at the current values, and whether it moves with no other phase's
+// unknown (else it holds the pair's ratio at the current values only).
+struct PairRelation {
+  double f = 0.0, sy = 0.0, sx = 0.0;
+  bool alone = true;
+};
+
+// The rows that hold both y and x into the step's `rowsOfBoth`, in row
+// order: both lists are sorted. The buffers are the step's: the
+// substitution loops ask for many ratios. Without run-time blocks the
+// lists are the layout's own, read in place.
+void RowsOfBoth(InitialiseStep& step, int colY, int colX) {
+  std::vector<std::size_t>& both = step.rowsOfBoth;
+  both.clear();
+  if (const FlashLayout& l = *step.layout; l.changing.empty()) {
+    const int* y = l.rowList.data();
+    auto rows = [&](int col, const int*& from, const int*& to) {
+      from = y + l.rowStart[static_cast<std::size_t>(col)];
+      to = y + l.rowStart[static_cast<std::size_t>(col) + 1];
+    };
+    const int *yFrom = nullptr, *yTo = nullptr, *xFrom = nullptr, *xTo = nullptr;
+    rows(colY, yFrom, yTo);
+    rows(colX, xFrom, xTo);
+    std::set_intersection(yFrom, yTo, xFrom, xTo, std::back_inserter(both));
+  } else {
+    step.rowsOf(colY);
+    step.rowsOfY.swap(step.candidates);
+    const std::vector<std::size_t>& ofX = step.rowsOf(colX);
+    std::set_intersection(step.rowsOfY.begin(), step.rowsOfY.end(), ofX.begin(), ofX.end(),
+                          std::back_inserter(both));
+  }
+}
+
+// Whether row r's equation is an undamped set's fit: such a call's
+// outputs are names and switches, flat in y throughout, and its slopes
+// would only fit the set once more.
+bool UndampedFit(const InitialiseStep& step, const CompiledSystem::Equation* e) {
+  if (e == nullptr) return false;
+  const int call = e->Call();
+  return call >= 0 && static_cast<std::size_t>(call) < step.undampedFit.size() &&
+         step.undampedFit[static_cast<std::size_t>(call)];
+}
+
+// Whether slopes [from, to) are each 0 (a slope that could not be read
+// is no flat one).
+bool AllFlat(const std::vector<double>& slopes, std::size_t from, std::size_t to) {
+  for (std::size_t j = from; j < to; ++j)
+    if (!(std::isfinite(slopes[j]) && slopes[j] == 0.0)) return false;
+  return true;
+}
+
+// Row r read as a relation of the pair, into `pair`: false where it is
+// none (flat in y, unreadable, without both, or moving with a foreign
+// unknown).
+bool ReadRelation(InitialiseStep& step, std::size_t r, int colY, int colX,
+                  const std::vector<int>& others, const std::vector<int>& foreign,
+                  PairRelation& pair) {
+  // The slopes first: a row flat in y (a call's names and switches) is
+  // no relation, whatever else it holds.
+  const int id = step.s.current[r];
+  const CompiledSystem::Equation* e =
+      id >= 0 ? &step.c.equations[static_cast<std::size_t>(id)] : nullptr;
+  if (UndampedFit(step, e)) return false;
+  // One evaluation of the row gives its value and every slope the
+  // pair's tests read: y's, x's, then those of the foreign and other
+  // phases' unknowns the row holds (its operands' slots, read in place).
+  const int* slots = e != nullptr ? step.c.operandSlot.data() + e->operands : nullptr;
+  const int* slotsEnd = e != nullptr ? slots + e->operandCount : nullptr;
+  auto holds = [&](int col) { return std::find(slots, slotsEnd, col) != slotsEnd; };
+  std::vector<int>& asked = step.slopesAsked;
+  asked.assign({colY, colX});
+  for (int col : foreign)
+    if (col != colY && holds(col)) asked.push_back(col);
+  const std::size_t firstOther = asked.size();
+  for (int other : others)
+    if (other != colY && other != colX && holds(other)) asked.push_back(other);
+  std::vector<double>& slopes = step.slopesOf;
+  slopes.resize(asked.size());
+  double f = 0.0;
+  if (!step.s.RowSlopes(r, asked.data(), asked.size(), f, slopes.data())) return false;
+  const double sy = slopes[0], sx = slopes[1];
+  if (!std::isfinite(f) || !std::isfinite(sy) || !std::isfinite(sx) || sy == 0.0) return false;
+  if (!holds(colY) || !holds(colX)) return false;
+  // A row that moves with a foreign unknown is no relation of the pair;
+  // one that moves with another phase's unknown holds the pair's ratio
+  // at the current values only.
+  if (!AllFlat(slopes, 2, firstOther)) return false;
+  pair.f = f;
+  pair.sy = sy;
+  pair.sx = sx;
+  pair.alone = AllFlat(slopes, firstOther, asked.size());
+  return true;
+}
+
+// Where the slope in x carries a term of its own (K following the
+// liquid's activity, x dK/dx outweighing K: water's K of 1e-11 and below
+// beside a hydrocarbon far below its boiling point): the row read at
+// y = 0, where its value is K x alone; 0 where it gives no ratio.
+double RatioWithoutVapour(InitialiseStep& step, std::size_t r, int colY, double xv, double yv) {
+  SystemState& s = step.s;
+  s.Set(colY, 0.0);
+  double f0 = 0.0, sy0 = 0.0;
+  const bool read = s.RowAt(r, colY, f0, sy0);
+  s.Set(colY, yv);
+  s.Refresh();
+  const double k0 = read && sy0 != 0.0 ? -f0 / sy0 / xv : 0.0;
+  return std::isfinite(k0) && k0 > 0.0 ? k0 : 0.0;
+}
+
+// The ratio a relation that moves with another phase's unknown holds at
+// the current values, y - r / (dr/dy) over x; 0 where it gives none.
+double RatioAtValues(InitialiseStep& step, std::size_t r, int colY, int colX,
+                     const PairRelation& pair) {
+  const double xv = step.s.x[static_cast<std::size_t>(colX)];
+  const double yv = step.s.x[static_cast<std::size_t>(colY)];
+  const double kx = yv - pair.f / pair.sy;
+  // Of a trace x (a trial liquid's 1e-12 of a member the vapour holds
+  // much of) K x lies below y's rounding, and the difference gives 0 or
+  // noise: there the row's slope in x is K, its own term x dK/dx
+  // vanishing with x.
+  if (xv > 0.0 && !(std::fabs(kx) > 1e-8 * std::fabs(yv))) {
+    if (-pair.sx / pair.sy > 0.0) return -pair.sx / pair.sy;
+    return RatioWithoutVapour(step, r, colY, xv, yv);
+  }
+  const double k = kx / xv;
+  return xv > 0.0 && std::isfinite(k) && k > 0.0 ? k : 0.0;
+}
+
+}  // namespace
+
 // The ratio y/x the equilibrium relation of a component holds at the
 // current values (K, or (1 + lock) K with its efficiency): -dr/dx over
 // dr/dy of the row that holds both and no other phase fraction; 0 when
@@ -346,101 +479,17 @@ double InitialiseStep::ratio(int colY, int colX, const std::vector<int>& others,
   // the current values, y - r / (dr/dy) over x, of the first that gives
   // one.
   if (colY < 0 || colX < 0) return 0.0;
-  // The rows that hold both, in row order: both lists are sorted. The
-  // buffers are the step's: the substitution loops ask for many ratios.
-  // Without run-time blocks the lists are the layout's own, read in place.
-  rowsOfBoth.clear();
-  if (const FlashLayout& l = *layout; l.changing.empty()) {
-    const int* y = l.rowList.data();
-    auto rows = [&](int col, const int*& from, const int*& to) {
-      from = y + l.rowStart[static_cast<std::size_t>(col)];
-      to = y + l.rowStart[static_cast<std::size_t>(col) + 1];
-    };
-    const int *yFrom = nullptr, *yTo = nullptr, *xFrom = nullptr, *xTo = nullptr;
-    rows(colY, yFrom, yTo);
-    rows(colX, xFrom, xTo);
-    std::set_intersection(yFrom, yTo, xFrom, xTo, std::back_inserter(rowsOfBoth));
-  } else {
-    rowsOf(colY);
-    rowsOfY.swap(candidates);
-    const std::vector<std::size_t>& ofX = rowsOf(colX);
-    std::set_intersection(rowsOfY.begin(), rowsOfY.end(), ofX.begin(), ofX.end(),
-                          std::back_inserter(rowsOfBoth));
-  }
+  RowsOfBoth(*this, colY, colX);
   double held = 0.0;
   for (std::size_t r : rowsOfBoth) {
-    // The slopes first: a row flat in y (a call's names and switches) is
-    // no relation, whatever else it holds. An undamped set's fit is such
-    // a call throughout: its slopes would only fit the set once more.
-    const int id = s.current[r];
-    const CompiledSystem::Equation* e =
-        id >= 0 ? &c.equations[static_cast<std::size_t>(id)] : nullptr;
-    if (e != nullptr) {
-      const int call = e->Call();
-      if (call >= 0 && static_cast<std::size_t>(call) < undampedFit.size() &&
-          undampedFit[static_cast<std::size_t>(call)])
-        continue;
-    }
-    // One evaluation of the row gives its value and every slope the
-    // pair's tests read: y's, x's, then those of the foreign and other
-    // phases' unknowns the row holds (its operands' slots, read in place).
-    const int* slots = e != nullptr ? c.operandSlot.data() + e->operands : nullptr;
-    const int* slotsEnd = e != nullptr ? slots + e->operandCount : nullptr;
-    auto holds = [&](int col) { return std::find(slots, slotsEnd, col) != slotsEnd; };
-    slopesAsked.assign({colY, colX});
-    for (int col : foreign)
-      if (col != colY && holds(col)) slopesAsked.push_back(col);
-    const std::size_t firstOther = slopesAsked.size();
-    for (int other : others)
-      if (other != colY && other != colX && holds(other)) slopesAsked.push_back(other);
-    slopesOf.resize(slopesAsked.size());
-    double f = 0.0;
-    if (!s.RowSlopes(r, slopesAsked.data(), slopesAsked.size(), f, slopesOf.data())) continue;
-    const double sy = slopesOf[0], sx = slopesOf[1];
-    if (!std::isfinite(f) || !std::isfinite(sy) || !std::isfinite(sx) || sy == 0.0) continue;
-    if (!holds(colY) || !holds(colX)) continue;
-    // A row that moves with a foreign unknown is no relation of the pair;
-    // one that moves with another phase's unknown holds the pair's ratio
-    // at the current values only.
-    auto flat = [&](std::size_t j) { return std::isfinite(slopesOf[j]) && slopesOf[j] == 0.0; };
-    bool moves = false;
-    for (std::size_t j = 2; j < firstOther && !moves; ++j) moves = !flat(j);
-    if (moves) continue;
-    const double atValues = f;
-    bool alone = true;
-    for (std::size_t j = firstOther; j < slopesAsked.size() && alone; ++j) alone = flat(j);
-    if (alone) {
-      if (-sx / sy > 0.0) return -sx / sy;
+    PairRelation pair;
+    if (!ReadRelation(*this, r, colY, colX, others, foreign, pair)) continue;
+    if (pair.alone) {
+      if (-pair.sx / pair.sy > 0.0) return -pair.sx / pair.sy;
       continue;
     }
     if (held > 0.0) continue;
-    const double xv = s.x[static_cast<std::size_t>(colX)];
-    const double yv = s.x[static_cast<std::size_t>(colY)];
-    const double kx = yv - atValues / sy;
-    // Of a trace x (a trial liquid's 1e-12 of a member the vapour holds
-    // much of) K x lies below y's rounding, and the difference gives 0 or
-    // noise: there the row's slope in x is K, its own term x dK/dx
-    // vanishing with x.
-    if (xv > 0.0 && !(std::fabs(kx) > 1e-8 * std::fabs(yv))) {
-      if (-sx / sy > 0.0) {
-        held = -sx / sy;
-      } else {
-        // Where the slope in x carries a term of its own (K following the
-        // liquid's activity, x dK/dx outweighing K: water's K of 1e-11
-        // and below beside a hydrocarbon far below its boiling point):
-        // the row read at y = 0, where its value is K x alone.
-        s.Set(colY, 0.0);
-        double f0 = 0.0, sy0 = 0.0;
-        const bool read = s.RowAt(r, colY, f0, sy0);
-        s.Set(colY, yv);
-        s.Refresh();
-        const double k0 = read && sy0 != 0.0 ? -f0 / sy0 / xv : 0.0;
-        if (std::isfinite(k0) && k0 > 0.0) held = k0;
-      }
-      continue;
-    }
-    const double k = kx / xv;
-    if (xv > 0.0 && std::isfinite(k) && k > 0.0) held = k;
+    held = RatioAtValues(*this, r, colY, colX, pair);
   }
   return held;
 }
