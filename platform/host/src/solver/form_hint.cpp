@@ -177,20 +177,12 @@ Finding FractionWithOneFree(const HintElement& e) {
 // ProcedurePH gives T from the enthalpy: with T fixed Newton seeks the
 // enthalpy whose answer has that T, which it may miss where the
 // enthalpy jumps with T (a second liquid forming beside the answer,
-// near a bubble point).
-Finding TemperatureByEnthalpy(const HintElement& e, const InitialiseReport& started) {
+// near a bubble point). Where the start found that no enthalpy gives it,
+// the solve ended there (TemperatureUnreached): only a caution, and a
+// line about an element that cannot hold its state (one downstream, say)
+// comes first.
+Finding TemperatureByEnthalpy(const HintElement& e) {
   if (!(e.ph && e.Either("T") && e.Either("P"))) return {};
-  for (const auto& [element, where] : started.unreached)
-    if (element == e.owner || element.rfind(e.owner + ".", 0) == 0 || element == e.at)
-      return Line(element +
-                  "'s FLASHBASIS \"ProcedurePH\" gives T from the enthalpy, and no enthalpy "
-                  "gives the T fixed: " +
-                  where +
-                  " (its answer turns to another liquid there); for that T take FLASHBASIS "
-                  "\"Procedure\" or \"Equation\", or fix " +
-                  e.at + ".H in place of " + e.at + ".T");
-  // Only a caution: a line about an element that cannot hold its state
-  // (one downstream, say) comes first.
   return {Finding::kCaution,
           "fix " + e.at + ".H in place of " + e.at + ".T: " + e.owner +
               "'s FLASHBASIS \"ProcedurePH\" gives T from the enthalpy, so with T and P both "
@@ -319,7 +311,7 @@ Finding FindingOf(const HintElement& e, const InitialiseStep& step, Problem& pro
                   SteadyStateSystem& system, const InitialiseReport& started) {
   Finding f = FractionBeyondUnit(e, step);
   if (f.kind == Finding::kNone) f = FractionWithOneFree(e);
-  if (f.kind == Finding::kNone) f = TemperatureByEnthalpy(e, started);
+  if (f.kind == Finding::kNone) f = TemperatureByEnthalpy(e);
   if (f.kind != Finding::kNone) return f;
   if (e.ph || e.equations) return Held();
   f = EnthalpyWithTFree(e, started);
@@ -357,6 +349,21 @@ std::string VapourFractionFormHint(Problem& problem, SteadyStateSystem& system,
     if (f.kind == Finding::kCaution && caution.empty()) caution = f.line;
   }
   return caution;
+}
+
+bool TemperatureUnreached(Problem& problem, const InitialiseReport& started, std::string& message,
+                          std::string& hint) {
+  if (started.unreached.empty()) return false;
+  const auto& [element, where] = started.unreached.front();
+  const MemberPath cut = CutPath(element);
+  const std::string at = cut.owner.empty() ? element : cut.owner;
+  auto* t = dynamic_cast<QZ_Variable*>(problem.Find((at + ".T").c_str()));
+  message = element +
+            "'s FLASHBASIS \"ProcedurePH\" gives T from P and H, and no enthalpy gives " + at +
+            ".T" + (t != nullptr ? " " + Short(t->v()) + " C" : std::string()) + ": " + where +
+            ", where its answer turns to another liquid";
+  hint = "for that T take FLASHBASIS \"Procedure\" or \"Equation\", or fix " + at + ".H in place of " + at + ".T";
+  return true;
 }
 
 std::string KValuesBelowBoundHint(Problem& problem, SteadyStateSystem& system, double tolerance) {
