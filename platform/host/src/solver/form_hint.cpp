@@ -267,12 +267,12 @@ Finding ProcedureFraction(const HintElement& e, InitialiseStep& step) {
   if (!e.Either("VFR") || (e.Either("T") && e.Either("P"))) return Held();
   const std::string free = e.Either("T") ? "P" : "T";
   const std::string interval = IntervalAtOneT(step, e.owner);
-  const std::string spans =
-      interval.empty() ? std::string()
-                       : interval + ", the vapour fraction spans an interval that no " + free +
-                             " gives, for which take FLASHBASIS \"Equation\", or " +
-                             (e.Either("T") ? "\"ProcedureTV\"" : "\"ProcedurePV\"") +
-                             " with its vapour fraction fixed; ";
+  const std::string spans = interval.empty()
+                                ? std::string()
+                                : interval + ", the vapour fraction spans an interval that no " +
+                                      free + " gives, for which take FLASHBASIS \"Equation\", or " +
+                                      (e.Either("T") ? "\"ProcedureTV\"" : "\"ProcedurePV\"") +
+                                      " with its vapour fraction fixed; ";
   return Line(e.owner + "'s FLASHBASIS \"Procedure\" gives its phases from T and P, so it holds " +
               e.at + ".VFR only where the vapour fraction moves with " + free + ": " + spans +
               "where the phases its TP flash gives change with " + free +
@@ -394,11 +394,11 @@ bool TemperatureUnreached(Problem& problem, const InitialiseReport& started, std
   const MemberPath cut = CutPath(element);
   const std::string at = cut.owner.empty() ? element : cut.owner;
   auto* t = dynamic_cast<QZ_Variable*>(problem.Find((at + ".T").c_str()));
-  message = element +
-            "'s FLASHBASIS \"ProcedurePH\" gives T from P and H, and no enthalpy gives " + at +
-            ".T" + (t != nullptr ? " " + Short(t->v()) + " C" : std::string()) + ": " + where +
+  message = element + "'s FLASHBASIS \"ProcedurePH\" gives T from P and H, and no enthalpy gives " +
+            at + ".T" + (t != nullptr ? " " + Short(t->v()) + " C" : std::string()) + ": " + where +
             ", where its answer turns to another liquid";
-  hint = "for that T take FLASHBASIS \"Procedure\" or \"Equation\", or fix " + at + ".H in place of " + at + ".T";
+  hint = "for that T take FLASHBASIS \"Procedure\" or \"Equation\", or fix " + at +
+         ".H in place of " + at + ".T";
   return true;
 }
 

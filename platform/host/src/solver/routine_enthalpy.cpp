@@ -351,10 +351,9 @@ bool InitialiseStep::enthalpyForTemperature(Members& members, const std::string&
     const double tLo = found ? routineT(br.lo) : kNaN, tHi = found ? routineT(br.hi) : kNaN;
     if (found && ClosedOnJump(offset, br, tLo - value(t, 0), tHi - value(t, 0))) {
       const bool loFirst = br.lo <= br.hi;
-      report.unreached.emplace_back(owner, "its routine's T jumps from " +
-                                               Short(loFirst ? tLo : tHi) + " C to " +
-                                               Short(loFirst ? tHi : tLo) + " C at H " +
-                                               JumpText(br) + " GJ/kmol");
+      report.unreached.emplace_back(
+          owner, "its routine's T jumps from " + Short(loFirst ? tLo : tHi) + " C to " +
+                     Short(loFirst ? tHi : tLo) + " C at H " + JumpText(br) + " GJ/kmol");
     }
     if (std::fabs(br.fhi) < std::fabs(br.flo)) br.lo = br.hi;
   }
