@@ -40,13 +40,13 @@ done
 solve_options=(--global GLOBALFLASHBASIS=Procedure)
 qz_run "$tests/streams/three_phase_enthalpy.solve"
 [ $qz_status -eq 1 ] && qz_has "$qz_out" '^not converged: ' &&
-  qz_has "$qz_out" '^S.s FLASHBASIS "Procedure" gives its phases from T and P, so it holds S\.H only where the enthalpy moves with T: .* take FLASHBASIS "ProcedurePH", "ProcedurePV" or "Equation"$' ||
+  qz_has "$qz_out" '^S.s FLASHBASIS "Procedure" gives its phases from T and P, so it holds S\.H only where the enthalpy moves with T: where three phases stand at one T and P \(a binary.s three-phase temperature\), the enthalpy spans an interval that no T gives; for such a state take FLASHBASIS "ProcedurePH", "ProcedurePV" or "Equation"$' ||
   { echo "FAIL: Procedure at the three-phase temperature: exit $qz_status"; echo "$qz_out"; fail=1; }
 # The same enthalpy passed on through a connection (a heater: S1's H plus
 # 0.01 through a signal block) is given as a fixed one: the same line.
 qz_run "$tests/streams/sensor_heater_three_phases.solve"
 [ $qz_status -eq 1 ] && qz_has "$qz_out" '^not converged: ' &&
-  qz_has "$qz_out" '^S2.s FLASHBASIS "Procedure" gives its phases from T and P, so it holds S2\.H only where the enthalpy moves with T: .* take FLASHBASIS "ProcedurePH", "ProcedurePV" or "Equation"$' ||
+  qz_has "$qz_out" '^S2.s FLASHBASIS "Procedure" gives its phases from T and P, so it holds S2\.H only where the enthalpy moves with T: where three phases stand at one T and P \(a binary.s three-phase temperature\), the enthalpy spans an interval that no T gives; for such a state take FLASHBASIS "ProcedurePH", "ProcedurePV" or "Equation"$' ||
   { echo "FAIL: Procedure at the three-phase temperature through a connection: exit $qz_status"; echo "$qz_out" | grep -v '^  '; fail=1; }
 
 # The three-phase and free-water flashes at 20 bar across the interval

@@ -61,7 +61,7 @@ done
 for spec in "VFR:" "H:--free S.VFR --fix S.H=-0.02"; do
   solve_options=(--set S.FLASHBASIS=Procedure ${spec#*:})
   qz_run "$files/streams/one_component_boiling.solve"
-  [ $qz_status -eq 1 ] && qz_has "$qz_out" "^S.s FLASHBASIS \"Procedure\" gives its phases from T and P, so it holds S\.${spec%%:*} only where .*, or one component boils \\(a feed of one component at its boiling point\\), " ||
+  [ $qz_status -eq 1 ] && qz_has "$qz_out" "^S.s FLASHBASIS \"Procedure\" gives its phases from T and P, so it holds S\.${spec%%:*} only where the [a-z ]+ moves with T: where one component boils \\(a feed of one component at its boiling point\\), the [a-z ]+ spans an interval that no T gives" ||
     { echo "FAIL: Procedure at the boiling point (${spec%%:*}): exit $qz_status"; echo "$qz_out" | grep -v '^  '; fail=1; }
 done
 unset solve_options

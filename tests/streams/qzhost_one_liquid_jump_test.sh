@@ -54,13 +54,15 @@ streams/one_liquid_jump_enthalpy.solve|S1 S2|ProcedurePH||^for such a state set 
 streams/one_liquid_jump_enthalpy.solve|S1 S2|Procedure||^S2\.PFLASH2\(1\) holds no state of one liquid at S2\.H -0\.0470933 GJ/kmol: the TP flash's enthalpy jumps from -0\.04806[0-9]* to -0\.03753[0-9]* GJ/kmol at -42\.4219 C
 streams/free_water_fraction_in_jump.solve|S|Equation||^S\.PFLASH2W\(1\) holds no state at S\.VFR 0\.001: its PT form's vapour fraction jumps past it at T 67\.489[0-9]* C, .*or fix S\.T in place of S\.VFR$
 streams/free_water_fraction_in_jump.solve|S|SmoothEquation||^S\.PFLASH2W\(1\) holds no state at S\.VFR 0\.001: its PT form's vapour fraction jumps past it at T 67\.489[0-9]* C
-streams/free_water_fraction_in_jump.solve|S|Procedure||^S.s FLASHBASIS "Procedure" gives its phases from T and P, .*; where the phases its TP flash gives change with T the vapour fraction jumps, and no state has a value inside the jump: fix S\.VFR outside it, or S\.T in place of S\.VFR$
+streams/free_water_fraction_in_jump.solve|S|Procedure||^S.s FLASHBASIS "Procedure" gives its phases from T and P, so it holds S\.VFR only where the vapour fraction moves with T: where the phases its TP flash gives change with T the vapour fraction jumps, and no state has a value inside the jump: fix S\.VFR outside it, or S\.T in place of S\.VFR$
 streams/free_water_fraction_in_jump.solve|S|Equation|set:S.PFLASH2W(1).PROPMODE=Local|^S\.PFLASH2W\(1\) holds no state at S\.VFR 0\.001: its PT form's vapour fraction jumps past it at T 67\.489[0-9]* C
 streams/free_water_enthalpy_in_jump.solve|S|Equation||^S\.PFLASH2W\(1\) holds no state at S\.H -0\.0364302 GJ/kmol: its PT form's enthalpy jumps from -0\.0378933 to -0\.0330038 GJ/kmol at T 13\.141[0-9]* C, .*fix S\.H at a value its PT form reaches on either side of the jump, or fix S\.T in place of S\.H$
 streams/free_water_enthalpy_in_jump.solve|S|SmoothEquation||^S\.PFLASH2W\(1\) holds no state at S\.H -0\.0364302 GJ/kmol: its PT form's enthalpy jumps from -0\.0378933 to -0\.0330038 GJ/kmol at T 13\.141[0-9]* C
 streams/free_water_enthalpy_in_jump.solve|S|Equation|set:S.PFLASH2W(1).PROPMODE=Local|^S\.PFLASH2W\(1\) holds no state at S\.H -0\.0364302 GJ/kmol: its PT form's enthalpy jumps from -0\.0378933 to -0\.0330038 GJ/kmol at T 13\.141[0-9]* C
 streams/free_water_enthalpy_in_jump.solve|S|ProcedurePH||^S.s FLASHBASIS "ProcedurePH" gives T from P and H, and its routine gives none for S\.H -0\.0364302 GJ/kmol: its answer jumps from -0\.0378933 to -0\.0330038 GJ/kmol at 13\.1414 C and 0\.78 bar, .*fix S\.H at a value on either side of the jump, or fix S\.T in place of S\.H$
 streams/free_water_enthalpy_in_jump.solve|S|Procedure||^S\.PFLASH2W\(1\) holds no state at S\.H -0\.0364302 GJ/kmol: its PT form's enthalpy jumps from -0\.0378933 to -0\.0330038 GJ/kmol at T 13\.141[0-9]* C
+streams/procedure_ph_fixed_t_in_jump.solve|S|ProcedurePH||^not converged: S\.PFLASH2W\(1\).s FLASHBASIS "ProcedurePH" gives T from P and H, and no enthalpy gives S\.T 61\.1052 C: its routine's T jumps from 61\.0895 C to 61\.7397 C at H -0\.008163[0-9]* GJ/kmol
+streams/procedure_ph_fixed_t_in_jump.solve|S|ProcedurePH||^for that T take FLASHBASIS "Procedure" or "Equation", or fix S\.H in place of S\.T$
 streams/chain_enthalpy_in_jump.solve|S1 S2 S3|Equation||^S3\.PFLASH2\(1\) holds no state of one liquid at S3\.H -0\.0486655 GJ/kmol: the TP flash's enthalpy jumps from -0\.049417 to -0\.0451191 GJ/kmol at -60\.99[0-9]* C, .*set S3\.VALIDPHASES
 streams/chain_enthalpy_in_jump.solve|S1 S2 S3|ProcedurePH||^for such a state set S3\.VALIDPHASES "Vapor-Liquid-Liquid" .*or pass S3\.H a value outside the jump$
 streams/two_stream_fraction_pressure_jump.solve|S1 S2|Equation||^S2\.PFLASH2\(1\) holds no state of one liquid at S2\.VFR 0\.301373: the TP flash's vapour fraction jumps from 0 to 0\.30686 at 2\.1424[0-9]* bar, .*or pass S2\.VFR a value outside 0 to 0\.30686$
@@ -164,6 +166,19 @@ for basis in "${picked[@]}"; do
   qz_solve S 1e-6 streams/procedure_tv_dew_point_watery_drop.solve T=85.629973 VF=1
   qz_values "$qz_out" 'S.PFLASH2(1)' 1e-5 streams/procedure_tv_dew_point_watery_drop.solve \
     'X("WATER")=0.99969'
+done
+# T and P fixed on ProcedurePH where its PH routine's T jumps past that T
+# (the table above): no enthalpy gives it, so the solve ends at its start,
+# no iteration run; "Procedure" and "Equation", which the line names, hold
+# the state (the file's head).
+solve_options=(--set S.FLASHBASIS=ProcedurePH)
+qz_run "$files/streams/procedure_ph_fixed_t_in_jump.solve"
+! qz_has "$qz_out" '^iteration +1:' ||
+  { echo "FAIL: procedure_ph_fixed_t_in_jump on ProcedurePH: Newton ran past the start"; fail=1; }
+for basis in Procedure Equation; do
+  solve_options=(--set "S.FLASHBASIS=$basis")
+  qz_solve S 1e-5 streams/procedure_ph_fixed_t_in_jump.solve H=-0.0080394 VF=0.751752 \
+    LF1=0.063176 LF2=0.185072
 done
 unset solve_options
 [ $fail -eq 0 ] && echo "qzhost one-liquid jump: ok"

@@ -96,8 +96,9 @@ grep -q '^converged in 0 iterations' <<<"$out" &&
   awk -v g="$got" 'BEGIN { d = g - 159.368925; exit !(g != "" && d <= 1e-3 && d >= -1e-3) }' ||
   { echo "FAIL: two_roots_free_water_coupled_local.solve Equation --max-iterations 0: S2.T $got"
     grep -E '^(not )?converged' <<<"$out"; fail=1; }
-# Known, not yet held:
-#  - two_roots_free_water_enthalpy on ProcedurePH: Newton does not settle
-#    (its PH routine's T at 51.26 C, its answer jumping near the root).
+# two_roots_free_water_enthalpy has no row on ProcedurePH: S1's T is one
+# its PH routine gives at no enthalpy (its T jumps past it), so the solve
+# ends at its start saying so (procedure_ph_fixed_t_in_jump.solve, S1 alone:
+# qzhost_one_liquid_jump_test.sh).
 [ $fail -eq 0 ] && echo "steadiest roots: ok"
 exit $fail

@@ -85,6 +85,32 @@ bool HoldsTwoLiquids(const InitialiseStep& step, const std::string& owner) {
   return liquids;
 }
 
+// The members the element's feed holds (a fraction above 0), read where
+// the element or a flash element it holds has a feed; 0 where none does.
+std::size_t FeedMembers(InitialiseStep& step, const std::string& owner) {
+  for (auto& [name, members] : step.owners) {
+    if (!(name == owner || name.rfind(owner + ".", 0) == 0) || !flash::Has(members, flash::kFeed))
+      continue;
+    const std::vector<double> z = step.normalisedFeed(flash::Of(members, flash::kFeed));
+    return static_cast<std::size_t>(
+        std::count_if(z.begin(), z.end(), [](double v) { return v > 0.0; }));
+  }
+  return 0;
+}
+
+// Where a value the TP flash gives (its vapour fraction, its enthalpy)
+// spans an interval at one T and P, so that no T gives the values inside:
+// by the phase rule only a binary's three phases (a form that holds two
+// liquids) stand at one T at a given P, and only a single component
+// boils at one; "" where the element's feed and form allow neither.
+std::string IntervalAtOneT(InitialiseStep& step, const std::string& owner) {
+  const std::size_t n = FeedMembers(step, owner);
+  if (n == 1) return "where one component boils (a feed of one component at its boiling point)";
+  if (n == 2 && HoldsTwoLiquids(step, owner))
+    return "where three phases stand at one T and P (a binary's three-phase temperature)";
+  return std::string();
+}
+
 // A vapour fraction asked beyond 0 to 1: VFR continues the fraction
 // there (below the bubble point, above the dew point), which the PV
 // and TV routines do not take and the equation bases hold.
@@ -177,20 +203,12 @@ Finding FractionWithOneFree(const HintElement& e) {
 // ProcedurePH gives T from the enthalpy: with T fixed Newton seeks the
 // enthalpy whose answer has that T, which it may miss where the
 // enthalpy jumps with T (a second liquid forming beside the answer,
-// near a bubble point).
-Finding TemperatureByEnthalpy(const HintElement& e, const InitialiseReport& started) {
+// near a bubble point). Where the start found that no enthalpy gives it,
+// the solve ended there (TemperatureUnreached): only a caution, and a
+// line about an element that cannot hold its state (one downstream, say)
+// comes first.
+Finding TemperatureByEnthalpy(const HintElement& e) {
   if (!(e.ph && e.Either("T") && e.Either("P"))) return {};
-  for (const auto& [element, where] : started.unreached)
-    if (element == e.owner || element.rfind(e.owner + ".", 0) == 0 || element == e.at)
-      return Line(element +
-                  "'s FLASHBASIS \"ProcedurePH\" gives T from the enthalpy, and no enthalpy "
-                  "gives the T fixed: " +
-                  where +
-                  " (its answer turns to another liquid there); for that T take FLASHBASIS "
-                  "\"Procedure\" or \"Equation\", or fix " +
-                  e.at + ".H in place of " + e.at + ".T");
-  // Only a caution: a line about an element that cannot hold its state
-  // (one downstream, say) comes first.
   return {Finding::kCaution,
           "fix " + e.at + ".H in place of " + e.at + ".T: " + e.owner +
               "'s FLASHBASIS \"ProcedurePH\" gives T from the enthalpy, so with T and P both "
@@ -202,14 +220,23 @@ Finding TemperatureByEnthalpy(const HintElement& e, const InitialiseReport& star
 // H fixed with P, T free, on a basis that gives the phases from T and P
 // (Procedure), or T (P) from the vapour fraction (ProcedurePV,
 // ProcedureTV).
-Finding EnthalpyWithTFree(const HintElement& e, const InitialiseReport& started) {
-  if (e.procedure && e.Either("H") && e.Either("P") && !e.Either("T"))
-    return Line(
-        e.owner + "'s FLASHBASIS \"Procedure\" gives its phases from T and P, so it holds " + e.at +
-        ".H only where the enthalpy moves with T: where three phases stand at one T and P "
-        "(a binary's three-phase temperature), or one component boils (a feed of one "
-        "component at its boiling point), the enthalpy spans an interval that no T gives; "
-        "for such a state take FLASHBASIS \"ProcedurePH\", \"ProcedurePV\" or \"Equation\"");
+Finding EnthalpyWithTFree(const HintElement& e, InitialiseStep& step,
+                          const InitialiseReport& started) {
+  if (e.procedure && e.Either("H") && e.Either("P") && !e.Either("T")) {
+    const std::string head = e.owner +
+                             "'s FLASHBASIS \"Procedure\" gives its phases from T and P, so it "
+                             "holds " +
+                             e.at + ".H only where the enthalpy moves with T: ";
+    const std::string interval = IntervalAtOneT(step, e.owner);
+    if (!interval.empty())
+      return Line(head + interval +
+                  ", the enthalpy spans an interval that no T gives; for such a state take "
+                  "FLASHBASIS \"ProcedurePH\", \"ProcedurePV\" or \"Equation\"");
+    return Line(head +
+                "where the phases its TP flash gives change with T the enthalpy jumps, and no "
+                "state has a value inside the jump: give " +
+                e.at + ".H a value outside it, or fix " + e.at + ".T in place of " + e.at + ".H");
+  }
   // The forms that take the vapour fraction hold with P and H fixed only
   // the enthalpies between the bubble and dew points': the line where
   // the start found the enthalpy beyond them, else the failure's own.
@@ -236,20 +263,21 @@ Finding EnthalpyWithTFree(const HintElement& e, const InitialiseReport& started)
 
 // The procedure basis with VFR fixed and one of T and P free: where the
 // vapour fraction spans an interval at one T (P), or jumps with it.
-Finding ProcedureFraction(const HintElement& e) {
+Finding ProcedureFraction(const HintElement& e, InitialiseStep& step) {
   if (!e.Either("VFR") || (e.Either("T") && e.Either("P"))) return Held();
   const std::string free = e.Either("T") ? "P" : "T";
+  const std::string interval = IntervalAtOneT(step, e.owner);
+  const std::string spans = interval.empty()
+                                ? std::string()
+                                : interval + ", the vapour fraction spans an interval that no " +
+                                      free + " gives, for which take FLASHBASIS \"Equation\", or " +
+                                      (e.Either("T") ? "\"ProcedureTV\"" : "\"ProcedurePV\"") +
+                                      " with its vapour fraction fixed; ";
   return Line(e.owner + "'s FLASHBASIS \"Procedure\" gives its phases from T and P, so it holds " +
-              e.at + ".VFR only where the vapour fraction moves with " + free +
-              ": where three phases stand at one T and P (a binary's three-phase temperature), "
-              "or one component boils (a feed of one component at its boiling point), the "
-              "vapour fraction spans an interval that no " +
-              free + " gives, for which take FLASHBASIS \"Equation\", or " +
-              (e.Either("T") ? "\"ProcedureTV\"" : "\"ProcedurePV\"") +
-              " with its vapour fraction fixed; where the phases its TP flash gives change "
-              "with " +
-              free + " the vapour fraction jumps, and no state has a value inside the jump: fix " +
-              e.at + ".VFR outside it, or " + e.at + "." + free + " in place of " + e.at + ".VFR");
+              e.at + ".VFR only where the vapour fraction moves with " + free + ": " + spans +
+              "where the phases its TP flash gives change with " + free +
+              " the vapour fraction jumps, and no state has a value inside the jump: fix " + e.at +
+              ".VFR outside it, or " + e.at + "." + free + " in place of " + e.at + ".VFR");
 }
 
 // The routine's answers over the fractions from 0 to 1 (its own
@@ -315,16 +343,16 @@ Finding BothConditionsFixed(const HintElement& e, Problem& problem, SteadyStateS
 
 // What the hint finds of one element, its steps in order: the first
 // that finds a line, a held state or a caution ends it.
-Finding FindingOf(const HintElement& e, const InitialiseStep& step, Problem& problem,
+Finding FindingOf(const HintElement& e, InitialiseStep& step, Problem& problem,
                   SteadyStateSystem& system, const InitialiseReport& started) {
   Finding f = FractionBeyondUnit(e, step);
   if (f.kind == Finding::kNone) f = FractionWithOneFree(e);
-  if (f.kind == Finding::kNone) f = TemperatureByEnthalpy(e, started);
+  if (f.kind == Finding::kNone) f = TemperatureByEnthalpy(e);
   if (f.kind != Finding::kNone) return f;
   if (e.ph || e.equations) return Held();
-  f = EnthalpyWithTFree(e, started);
+  f = EnthalpyWithTFree(e, step, started);
   if (f.kind != Finding::kNone) return f;
-  if (e.procedure) return ProcedureFraction(e);
+  if (e.procedure) return ProcedureFraction(e, step);
   if (!e.Either("T") || !e.Either("P")) return Held();
   return BothConditionsFixed(e, problem, system);
 }
@@ -357,6 +385,21 @@ std::string VapourFractionFormHint(Problem& problem, SteadyStateSystem& system,
     if (f.kind == Finding::kCaution && caution.empty()) caution = f.line;
   }
   return caution;
+}
+
+bool TemperatureUnreached(Problem& problem, const InitialiseReport& started, std::string& message,
+                          std::string& hint) {
+  if (started.unreached.empty()) return false;
+  const auto& [element, where] = started.unreached.front();
+  const MemberPath cut = CutPath(element);
+  const std::string at = cut.owner.empty() ? element : cut.owner;
+  auto* t = dynamic_cast<QZ_Variable*>(problem.Find((at + ".T").c_str()));
+  message = element + "'s FLASHBASIS \"ProcedurePH\" gives T from P and H, and no enthalpy gives " +
+            at + ".T" + (t != nullptr ? " " + Short(t->v()) + " C" : std::string()) + ": " + where +
+            ", where its answer turns to another liquid";
+  hint = "for that T take FLASHBASIS \"Procedure\" or \"Equation\", or fix " + at +
+         ".H in place of " + at + ".T";
+  return true;
 }
 
 std::string KValuesBelowBoundHint(Problem& problem, SteadyStateSystem& system, double tolerance) {

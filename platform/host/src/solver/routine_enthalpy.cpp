@@ -284,10 +284,12 @@ bool NarrowBracket(const Offset& offset, Bracket& br) {
 // take a heat capacity of 1e-9 GJ/kmol/K to move so far), or the
 // routine refuses every enthalpy between. The start stays at the
 // nearer side; the verdict names where the jump lies (JumpText).
-bool ClosedOnJump(const Offset& offset, const Bracket& br) {
+// `missLo`, `missHi`: the routine's T less the fixed one at the ends.
+bool ClosedOnJump(const Offset& offset, const Bracket& br, double missLo, double missHi) {
   const double lo = br.lo, hi = br.hi;
   double between = 0.0;
-  return lo != hi && !(std::min(std::fabs(br.flo), std::fabs(br.fhi)) <= 1e-3) &&
+  return lo != hi && std::isfinite(missLo) && std::isfinite(missHi) &&
+         std::min(std::fabs(missLo), std::fabs(missHi)) > 1e-3 &&
          (std::fabs(hi - lo) <= 1e-12 * std::max(1.0, std::fabs(lo)) ||
           !offset(0.5 * (lo + hi), between));
 }
@@ -338,9 +340,21 @@ bool InitialiseStep::enthalpyForTemperature(Members& members, const std::string&
   br.fhi = br.flo;
   if (found && br.flo != 0.0) {
     found = BracketOutward(offset, clip, br) && NarrowBracket(offset, br);
-    if (found && ClosedOnJump(offset, br))
+    // The routine's T at the bracket's ends: its row's residual there is
+    // the known T less the routine's (the step the row asks of T is no
+    // measure of it: near a bubble point the routine's slope is steep).
+    auto routineT = [&](double u) {
+      double f = kNaN;
+      s.Set(hCol, u);
+      return s.RowAt(tRow, tCol, f, nullptr) ? value(t, 0) - f : kNaN;
+    };
+    const double tLo = found ? routineT(br.lo) : kNaN, tHi = found ? routineT(br.hi) : kNaN;
+    if (found && ClosedOnJump(offset, br, tLo - value(t, 0), tHi - value(t, 0))) {
+      const bool loFirst = br.lo <= br.hi;
       report.unreached.emplace_back(
-          owner, "its routine's T jumps past it at H " + JumpText(br) + " GJ/kmol");
+          owner, "its routine's T jumps from " + Short(loFirst ? tLo : tHi) + " C to " +
+                     Short(loFirst ? tHi : tLo) + " C at H " + JumpText(br) + " GJ/kmol");
+    }
     if (std::fabs(br.fhi) < std::fabs(br.flo)) br.lo = br.hi;
   }
   if (!found || !std::isfinite(br.lo)) {

@@ -40,6 +40,20 @@ SolveReport Solve(Problem& problem, const SolveOptions& options) {
   if (options.initialise) {
     report.initialisation = detail::Initialise(system);
     if (options.initialised) options.initialised(report.initialisation);
+    // An element whose form the start found holds no state at what the
+    // problem fixes: no start makes one. The residuals at the start are
+    // shown (no iteration), the line saying why and what to write.
+    std::string message, hint;
+    if (detail::TemperatureUnreached(problem, report.initialisation, message, hint)) {
+      detail::StartWithinBounds(system);
+      SolveOptions none = options;
+      none.maxIterations = 0;
+      SolveReport result = detail::Newton(system, none, report);
+      result.converged = result.limited = false;
+      result.message = message;
+      result.hint = hint;
+      return result;
+    }
   }
   detail::StartWithinBounds(system);
   // A converged answer is a solution only where every flash element's

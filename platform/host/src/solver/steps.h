@@ -303,6 +303,13 @@ std::vector<SolveReport::Held> HeldPastBounds(SteadyStateSystem& system, double 
 std::string VapourFractionFormHint(Problem& problem, SteadyStateSystem& system,
                                    const InitialiseReport& started);
 
+// A ProcedurePH element whose T the problem fixes where its routine's T
+// jumps past it, so that no enthalpy gives it (InitialiseReport::
+// unreached): the line that ends the solve at its start, and what to
+// write; false where the start found none (form_hint.cpp).
+bool TemperatureUnreached(Problem& problem, const InitialiseReport& started, std::string& message,
+                          std::string& hint);
+
 // Where a solve with an element on an equation basis fails with its
 // K-values held at their lower bound, the equations asking for less (a
 // member all but absent from a phase, far below its boiling point), the
