@@ -376,6 +376,10 @@ struct ZEBEXP_API SolveReport {
   // The problem registers no equation: there is nothing to solve, and
   // nothing was (not converged either).
   bool nothingToSolve = false;
+  // The problem asks what no state holds (a variable's bounds cross, a
+  // vapour fraction fixed beyond what its flash's form reaches), found
+  // before Newton: nothing was solved, the values are the starts.
+  bool refusedAtStart = false;
   struct Residual {
     std::string equation;
     double residual;

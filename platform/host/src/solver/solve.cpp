@@ -30,8 +30,14 @@ SolveReport Solve(Problem& problem, const SolveOptions& options) {
     report.message = "nothing to solve: the problem registers no equation";
     return report;
   }
+  // What no state holds ends the solve before Newton: nothing is solved.
   report.message = detail::CrossedBounds(system);
-  if (!report.message.empty()) return report;
+  if (report.message.empty())
+    report.message = detail::FixedFractionBeyondReach(problem, system, report.hint);
+  if (!report.message.empty()) {
+    report.refusedAtStart = true;
+    return report;
+  }
   detail::SystemAccess::Of(system).StartRoutineConstants();
   if (problem.StartsGiven()) {
     SystemState& state = detail::SystemAccess::Of(system);
