@@ -360,7 +360,10 @@ struct ZEBEXP_API SolveReport {
   bool compiled = false;
   InitialiseReport initialisation;
   bool converged = false;
-  int iterations = 0;     // over every Newton run of the solve
+  // The Newton iterations that reached the answer: every run of the solve
+  // but a trial's whose answer was put back (which counts against
+  // maxIterations all the same, and whose line says how many it took).
+  int iterations = 0;
   bool limited = false;   // the iteration limit ended it
   double residual = 0.0;  // the largest scaled residual at the end
   std::string message;    // why there is no solution; "" when converged
