@@ -276,12 +276,17 @@ struct ZEBEXP_API StructureReport {
   // the equation the other branch would give it: "S1.QZ_If31: THEN in
   // force with 2 equations, ELSE with 3 equations".
   NameList shortBranches;
+  // Where the under-determined part comes of an option no value fixed
+  // makes up for (a stream's TRUECOMPS "Yes" on a form of plain
+  // components): why, and what to write in place of fixing; "" otherwise.
+  std::string underCause;
 
   bool ok() const { return overEquations.empty() && underVariables.empty(); }
   // "12 equations, 12 unknowns: square" and a line for each list: which
   // variables to free ("over-specified by 1: free 1 of S.T, S.P, S.VF
   // (equations ...)"; where their fixes add up to fewer than `overBy`,
-  // the part's equations and variables), which to fix.
+  // the part's equations and variables), which to fix (or the cause,
+  // where one is found, and the unknowns it leaves free).
   std::string Text() const;
 };
 

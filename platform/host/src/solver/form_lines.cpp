@@ -117,6 +117,36 @@ std::string FixedFractionBeyondReach(Problem& problem, SteadyStateSystem& system
   return {};
 }
 
+// A material stream flashes its true components on the electrolyte forms
+// of one liquid only: its VALIDPHASES "Liquid-Only" and "Vapor-Liquid"
+// (the stream gives itself TRUECOMPS "No" on every other). A user's "Yes"
+// elsewhere keeps the true-component feed's equations, whose generation
+// GEN the flash the stream holds there does not give.
+std::string TrueComponentsUnheld(Problem& problem, const NameList& under) {
+  auto text = [&](const std::string& path) -> std::string {
+    const QZ_VarParam* p = dynamic_cast<const QZ_VarParam*>(problem.Find(path.c_str()));
+    const char* t = TextOf(p);
+    return t == nullptr ? std::string() : std::string(t);
+  };
+  for (const std::string_view name : under) {
+    const std::size_t gen = name.find(".GEN(");
+    if (gen == std::string_view::npos) continue;
+    const std::string holder(name.substr(0, gen));
+    if (YWValue::CompareCI(text(holder + ".TRUECOMPS").c_str(), "Yes") != 0) continue;
+    const std::string phases = text(holder + ".VALIDPHASES");
+    if (phases.empty() || YWValue::CompareCI(phases.c_str(), "Liquid-Only") == 0 ||
+        YWValue::CompareCI(phases.c_str(), "Vapor-Liquid") == 0)
+      continue;
+    return holder + ".TRUECOMPS \"Yes\" asks for a flash on true components, which " + holder +
+           " holds only with VALIDPHASES \"Liquid-Only\" or \"Vapor-Liquid\": on \"" + phases +
+           "\" no equation gives its true components' generation " + holder + ".GEN; set " +
+           holder +
+           ".TRUECOMPS \"No\" (as the stream gives itself there), or " + holder +
+           ".VALIDPHASES \"Vapor-Liquid\" or \"Liquid-Only\"";
+  }
+  return {};
+}
+
 // A one-liquid element's TP state at the vapour fraction or enthalpy the
 // problem gives it with T free and P given (jump.cpp); none searched
 // where it gives neither, or T, or not P.

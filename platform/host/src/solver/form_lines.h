@@ -45,6 +45,12 @@ std::string FractionBeyondReachLine(Problem& problem, const std::string& element
 std::string FixedFractionBeyondReach(Problem& problem, SteadyStateSystem& system,
                                      std::string& hint);
 
+// Where a holder's TRUECOMPS reads "Yes" but its flash is of plain
+// components, so that no equation gives its true components' generation
+// (GEN, among the `under`-determined unknowns): why, and what to write;
+// "" where none is.
+std::string TrueComponentsUnheld(Problem& problem, const NameList& under);
+
 // The member a problem fixes of an element or its holder (or joins to
 // another block's by a connection), the first of `members` so given; ""
 // where none is.

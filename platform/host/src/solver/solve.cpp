@@ -23,6 +23,7 @@ SolveReport Solve(Problem& problem, const SolveOptions& options) {
   if (!report.structure.ok()) {
     const std::string text = report.structure.Text();
     report.message = "the degrees-of-freedom check failed: " + text.substr(0, text.find('\n'));
+    report.hint = report.structure.underCause;
     return report;
   }
   if (system.EquationCount() == 0) {
