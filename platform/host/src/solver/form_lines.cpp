@@ -90,14 +90,14 @@ std::string FractionBeyondReachLine(Problem& problem, const std::string& element
   // The condition the fraction stands in place of: T, or P where T is
   // given.
   const char* free = GivenMember(problem, element, {"T"}).empty() ? ".T" : ".P";
-  hint = (FixedInProblem(problem, path) ? "fix " + path : "pass " + path + " a value") +
-         " above " + Short(reach.lower) + " and below " + Short(reach.upper) +
+  hint = (FixedInProblem(problem, path) ? "fix " + path : "pass " + path + " a value") + " above " +
+         Short(reach.lower) + " and below " + Short(reach.upper) +
          " (0 at the bubble point, 1 at the dew point), or fix " + at + free + " in place of " +
          path;
   return element + " holds no state at " + path + " " + Short(asked) + ": on its form of " +
-         reach.form + " VFR is -VFACTOR below 0 (a liquid below its bubble point) and " + reach.above +
-         " above 1 (" + reach.vapour + "), so it lies between " + Short(reach.lower) + " and " + Short(reach.upper) +
-         ", neither reached";
+         reach.form + " VFR is -VFACTOR below 0 (a liquid below its bubble point) and " +
+         reach.above + " above 1 (" + reach.vapour + "), so it lies between " + Short(reach.lower) +
+         " and " + Short(reach.upper) + ", neither reached";
 }
 
 std::string FixedFractionBeyondReach(Problem& problem, SteadyStateSystem& system,
@@ -140,8 +140,7 @@ std::string TrueComponentsUnheld(Problem& problem, const NameList& under) {
     return holder + ".TRUECOMPS \"Yes\" asks for a flash on true components, which " + holder +
            " holds only with VALIDPHASES \"Liquid-Only\" or \"Vapor-Liquid\": on \"" + phases +
            "\" no equation gives its true components' generation " + holder + ".GEN; set " +
-           holder +
-           ".TRUECOMPS \"No\" (as the stream gives itself there), or " + holder +
+           holder + ".TRUECOMPS \"No\" (as the stream gives itself there), or " + holder +
            ".VALIDPHASES \"Vapor-Liquid\" or \"Liquid-Only\"";
   }
   return {};

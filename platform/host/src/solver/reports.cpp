@@ -90,8 +90,8 @@ std::string StructureReport::Text() const {
     text += "\nunder-specified by " + std::to_string(underBy) + ": " + underCause +
             "\nleft free: " + Joined(underVariables) + equationsOf;
   else if (!underVariables.empty())
-    text += "\nunder-specified by " + std::to_string(underBy) + ": fix " +
-            std::to_string(underBy) + " of " + Joined(underVariables) + equationsOf;
+    text += "\nunder-specified by " + std::to_string(underBy) + ": fix " + std::to_string(underBy) +
+            " of " + Joined(underVariables) + equationsOf;
   for (const std::string_view block : shortBranches) {
     text += "\nrun-time block ";
     text += block;

@@ -236,9 +236,9 @@ void Settling::Back(const std::string& why) {
   state.Flush();
   RefitParameterSets(system, trialElements);
   SolveAgain();
-  const std::string spent =
-      took > 0 ? " (the trial took " + Plural(took, "iteration") + ", which the verdict does not count)"
-               : std::string();
+  const std::string spent = took > 0 ? " (the trial took " + Plural(took, "iteration") +
+                                           ", which the verdict does not count)"
+                                     : std::string();
   Say(why + (result.converged ? "; the first answer is kept" + spent
                               : "; the first answer, put back, does not settle again (" +
                                     FirstLine(result.message) + ")" + spent));
