@@ -191,7 +191,7 @@ qz_solve 'S.PFLASH2W(1)' 1e-5 free_water_fixed_fraction_pressure.solve P=20 VF=0
 out=$(qz_exec solve --file "$files/one_liquid_cold_trace_water.solve" 2>&1)
 doc=$(qz_exec solve --file "$files/one_liquid_cold_trace_water.solve" --json 2>/dev/null)
 qz_has "$out" '^converged in 0 iterations: ' &&
-  qz_has "$out" '^stability: with that liquid in its place, .*; the first answer is kept \(the trial took [1-9][0-9]* iterations?, which the verdict does not count\)$' &&
+  qz_has "$out" '^stability: with that liquid in its place, .*; the first answer is kept \(the trial took [1-9][0-9]* iterations?\)$' &&
   python3 -c 'import json, sys; assert json.loads(sys.argv[1])["iterations"] == 0' "$doc" ||
   { echo "FAIL: a trial put back counted in the verdict"; grep -v '^  ' <<<"$out"; fail=1; }
 

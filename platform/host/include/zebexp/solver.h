@@ -365,9 +365,10 @@ struct ZEBEXP_API SolveReport {
   bool compiled = false;
   InitialiseReport initialisation;
   bool converged = false;
-  // The Newton iterations that reached the answer: every run of the solve
-  // but a trial's whose answer was put back (which counts against
-  // maxIterations all the same, and whose line says how many it took).
+  // The Newton iterations of every run of the solve; when converged, those
+  // that reached the answer: a trial's whose answer was put back counts
+  // against maxIterations all the same, but not here (its line says how
+  // many it took).
   int iterations = 0;
   bool limited = false;   // the iteration limit ended it
   double residual = 0.0;  // the largest scaled residual at the end

@@ -236,9 +236,8 @@ void Settling::Back(const std::string& why) {
   state.Flush();
   RefitParameterSets(system, trialElements);
   SolveAgain();
-  const std::string spent = took > 0 ? " (the trial took " + Plural(took, "iteration") +
-                                           ", which the verdict does not count)"
-                                     : std::string();
+  const std::string spent =
+      took > 0 ? " (the trial took " + Plural(took, "iteration") + ")" : std::string();
   Say(why + (result.converged ? "; the first answer is kept" + spent
                               : "; the first answer, put back, does not settle again (" +
                                     FirstLine(result.message) + ")" + spent));
@@ -335,9 +334,10 @@ void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptio
     if (next == std::end(kinds)) break;
   }
   if (result.converged) OtherRootUnsettled(s);
-  // Every Newton run counted against the limit; the verdict counts the
-  // iterations that reached its answer, not a trial's that was put back.
-  result.iterations -= s.putBack;
+  // Every Newton run counted against the limit; a converged verdict
+  // counts the iterations that reached its answer, not a trial's put back.
+  // (A failed solve's last iterate keeps the number its progress gave it.)
+  if (result.converged) result.iterations -= s.putBack;
 }
 
 }  // namespace detail
