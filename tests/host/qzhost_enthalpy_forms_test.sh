@@ -152,6 +152,22 @@ for basis in Equation SmoothEquation Procedure ProcedurePH ProcedurePV; do
   qz_solve S 2e-6 streams/electrolyte_enthalpy.solve T=129.90436 VF=0
 done
 
+# The same stream with TRUECOMPS "Yes" written on forms of plain
+# components (the file's head): no equation gives its true components'
+# generation, and the check says what to write in place of "fix 2 of";
+# written as it says, the three-phase form holds the state.
+for phases in Vapor-Liquid-Liquid Vapor-Liquid-FreeWater Liquid-FreeWater Vapor-Only; do
+  solve_options=(--set "S.VALIDPHASES=$phases")
+  qz_run "$tests/streams/true_components_three_phases.solve"
+  advice="S\.TRUECOMPS \"Yes\" asks for a flash on true components, which S holds only with VALIDPHASES \"Liquid-Only\" or \"Vapor-Liquid\": on \"$phases\" no equation gives its true components' generation S\.GEN; set S\.TRUECOMPS \"No\" \(as the stream gives itself there\), or S\.VALIDPHASES \"Vapor-Liquid\" or \"Liquid-Only\"$"
+  [ $qz_status -eq 1 ] && qz_has "$qz_out" "^under-specified by 2: $advice" &&
+    qz_has "$qz_out" '^not converged: the degrees-of-freedom check failed: ' &&
+    qz_has "$qz_out" "^$advice" && ! qz_has "$qz_out" '^under-specified by 2: fix ' ||
+    { echo "FAIL: TRUECOMPS \"Yes\" on $phases: no line saying what to write"; grep -v '^  ' <<<"$qz_out"; fail=1; }
+done
+solve_options=(--set S.TRUECOMPS=No)
+qz_solve S 2e-6 streams/true_components_three_phases.solve T=129.90436 VF=0
+
 # ProcedurePH (T and the phases from the enthalpy) with a vapour fraction
 # fixed and T free: the enthalpy starts where the routine gives that
 # fraction, a bubble or dew point's at its region's edge. The files' heads

@@ -183,5 +183,17 @@ files=$2/streams
 qz_solve 'S.PFLASH2W(1)' 1e-5 free_water_fixed_fraction_pressure.solve P=20 VF=0.5 LF1=0.260973 \
   LF2=0.239027 'X1("TOLUENE")=0.487917'
 
+# A trial put back leaves the kept answer's verdict: propane/water at
+# -160 C stands at once (iteration 0, its first residual 2.4e-16), its
+# trial with a liquid in its liquid's place takes Newton iterations and is
+# put back. The verdict counts the kept answer's (0, as in --json), the
+# trial's line how many the trial took.
+out=$(qz_exec solve --file "$files/one_liquid_cold_trace_water.solve" 2>&1)
+doc=$(qz_exec solve --file "$files/one_liquid_cold_trace_water.solve" --json 2>/dev/null)
+qz_has "$out" '^converged in 0 iterations: ' &&
+  qz_has "$out" '^stability: with that liquid in its place, .*; the first answer is kept \(the trial took [1-9][0-9]* iterations?\)$' &&
+  python3 -c 'import json, sys; assert json.loads(sys.argv[1])["iterations"] == 0' "$doc" ||
+  { echo "FAIL: a trial put back counted in the verdict"; grep -v '^  ' <<<"$out"; fail=1; }
+
 [ $fail -eq 0 ] && echo "qzhost flash stability: ok"
 exit $fail

@@ -170,25 +170,29 @@ grep -q '^converged in' <<<"$out" && ! grep -q 'held at' <<<"$out" ||
   { echo "FAIL: flash3_pv_dew: a fraction at 0 read as held at a bound"; echo "$out" | tail -20; fail=1; }
 
 # The iteration limit bounds the whole solve: the local-properties flash
-# that restarts twice (2 iterations, then a trial of 18 from the first
-# answer to the end, 20 in all) converges within a limit of 20; below it
-# the trial runs into the limit, a trial that did not converge, so the
-# first answer stands as it does at 20 ("the first answer is kept"),
-# never "converged" after more iterations than the limit. A restart that
+# whose first answer stands at once (0 iterations, after a restart that
+# adds a phase) and whose trial from it takes 18 more converges within a
+# limit of 20; below it the trial runs into the limit, a trial that did
+# not converge, so the first answer stands as it does at 20 ("the first
+# answer is kept"). The progress lines count on over every run, never
+# past the limit; the verdict counts the kept answer's own iterations (0),
+# the trial's line how many the trial took. A restart that
 # is no trial (the answer before it unstable against a phase the element
 # can add: the water-rich liquid of two_stream_nearest_drop.solve, after
-# 1 iteration) ends at the limit, not a solution; the progress lines count
-# on over the restarts to the number the verdict gives.
+# 1 iteration) ends at the limit, not a solution.
 for limit in 6 15 20; do
   out=$(qz_exec solve --file "$tests/properties/flash2_local_restart.solve" --max-iterations $limit 2>&1)
   last=$(sed -n 's/^iteration *\([0-9]*\):.*/\1/p' <<<"$out" | tail -1)
   verdict=$(grep -E '^(not )?converged' <<<"$out")
-  pattern="^converged in $last iterations:"
+  pattern="^converged in 0 iterations:"
+  took=18
   if [ $limit -lt 20 ]; then
-    pattern="^converged in $limit iterations:"
-    grep -q "^stability: .*: the iteration limit came first; the first answer is kept$" <<<"$out" ||
+    took=$limit
+    grep -q "^stability: .*: the iteration limit came first; the first answer is kept (the trial took $limit iterations)$" <<<"$out" ||
       { echo "FAIL: limit $limit: the trial's end not said"; fail=1; }
   fi
+  grep -q "; the first answer is kept (the trial took $took iterations)$" <<<"$out" ||
+    { echo "FAIL: limit $limit: the trial's $took iterations not said"; fail=1; }
   if [ "$last" -gt $limit ] || ! grep -qE -- "$pattern" <<<"$verdict"; then
     echo "FAIL: limit $limit: last iteration line $last, verdict '$verdict' (expected '$pattern')"
     fail=1

@@ -21,7 +21,7 @@ awk -v lf1="$(value F.LF1)" -v x1e="$(value 'F.X1("ETHANOL")')" -v x2e="$(value 
     grep -E '^  F\.(LF1|LF2|X1|X2)' <<<"$out"; fail=1; }
 [ "$(grep -c 'its liquids relabelled by its LIQIDMETHOD' <<<"$out")" -eq 1 ] ||
   { echo "FAIL: the relabel is not made once"; grep '^stability' <<<"$out"; fail=1; }
-grep -q '^stability: with its liquids relabelled: Newton takes F back; the first answer is kept$' \
+grep -qE '^stability: with its liquids relabelled: Newton takes F back; the first answer is kept \(the trial took [1-9][0-9]* iterations?\)$' \
   <<<"$out" || { echo "FAIL: no line says the relabel did not hold"; grep '^stability' <<<"$out"; fail=1; }
 [ $fail -eq 0 ] && echo "qzhost key liquids with an efficiency: ok"
 exit $fail

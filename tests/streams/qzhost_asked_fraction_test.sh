@@ -122,6 +122,31 @@ case_ streams/vapour_fraction_beyond.solve S Equation,Procedure,ProcedurePH \
 also=(--fix S.VFR=-0.2)
 case_ streams/vapour_fraction_beyond.solve S Equation,Procedure,ProcedurePH T=84.2882388044 VF=0
 also=()
+# VFR 2 is a state of the three-phase form (1 + 1000 L1FACTOR L2FACTOR
+# reaches up to 1001), on the bases that hold a vapour above both
+# liquids' dew points; the one-liquid form reaches it nowhere (below).
+case_ streams/three_phase_fraction_two.solve S Equation,Procedure T=95.449776304 VF=1
+# A VFR the one-liquid form reaches nowhere (2 - sum z / K stays below 2,
+# -VFACTOR above -1) ends before Newton on every basis, the line naming
+# the element, the value, the reach and what to write; so does a VFR
+# below -1 on the three-phase form.
+while IFS='|' read -r file vfr bases line; do
+  [ -z "$file" ] && continue
+  qz_pick ${bases//,/ }
+  for basis in "${picked[@]}"; do
+    solve_options=(--set "S.FLASHBASIS=$basis" --fix "S.VFR=$vfr")
+    qz_run "$files/$file"
+    [ $qz_status -eq 1 ] && qz_has "$qz_out" "^not converged: $line" &&
+      qz_has "$qz_out" "^fix S\.VFR above -1 and below [0-9]+ \(0 at the bubble point, 1 at the dew point\), or fix S\.T in place of S\.VFR$" &&
+      ! qz_has "$qz_out" '^(iteration|initialisation)' ||
+      { echo "FAIL: $file on $basis at VFR $vfr: not refused before Newton with '$line'"; grep -v '^  ' <<<"$qz_out"; fail=1; }
+  done
+done <<'EOF_ROWS'
+streams/one_liquid_fraction_two.solve|2|Equation,SmoothEquation,Procedure,ProcedurePH,ProcedurePV,ProcedureTV|S\.PFLASH2\(1\) holds no state at S\.VFR 2: on its form of one liquid VFR is -VFACTOR below 0 \(a liquid below its bubble point\) and 2 - sum z / K above 1 \(a vapour above its dew point\), so it lies between -1 and 2, neither reached$
+streams/one_liquid_fraction_two.solve|-1|Equation,ProcedurePV|S\.PFLASH2\(1\) holds no state at S\.VFR -1: .* so it lies between -1 and 2, neither reached$
+streams/three_phase_fraction_two.solve|-1.5|Equation,Procedure|S\.PFLASH3\(1\) holds no state at S\.VFR -1\.5: on its form of two liquids VFR is -VFACTOR below 0 .* and 1 \+ 1000 L1FACTOR L2FACTOR above 1 .*, so it lies between -1 and 1001, neither reached$
+EOF_ROWS
+unset solve_options
 # Streams on the procedure bases at their T and P pass the same VFR on as
 # on the equation bases, and the stream downstream takes the same state
 # (the file's head derives the numbers; on ProcedurePH the upstream

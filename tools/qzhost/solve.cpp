@@ -396,10 +396,12 @@ static int SolveProblem(Host& host, const std::vector<const char*>& arguments, b
   // are made: none follows, and a large flowsheet's results would
   // otherwise stand beside it.
   problem.SetWorkspace(nullptr);
-  // A failed check solved nothing: the values are the starts.
-  const ValuesAre valuesAre = report.converged        ? ValuesAre::kSolution
-                              : report.structure.ok() ? ValuesAre::kLastIterate
-                                                      : ValuesAre::kStartValues;
+  // A failed check, or a refusal before Newton, solved nothing: the values
+  // are the starts.
+  const ValuesAre valuesAre = report.converged ? ValuesAre::kSolution
+                              : report.structure.ok() && !report.refusedAtStart
+                                  ? ValuesAre::kLastIterate
+                                  : ValuesAre::kStartValues;
   const Units units(problem);
   const std::vector<StreamColumn> columns =
       StreamColumns(problem, report.structure.unused, units, options.tolerance);

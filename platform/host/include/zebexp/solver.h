@@ -276,12 +276,17 @@ struct ZEBEXP_API StructureReport {
   // the equation the other branch would give it: "S1.QZ_If31: THEN in
   // force with 2 equations, ELSE with 3 equations".
   NameList shortBranches;
+  // Where the under-determined part comes of an option no value fixed
+  // makes up for (a stream's TRUECOMPS "Yes" on a form of plain
+  // components): why, and what to write in place of fixing; "" otherwise.
+  std::string underCause;
 
   bool ok() const { return overEquations.empty() && underVariables.empty(); }
   // "12 equations, 12 unknowns: square" and a line for each list: which
   // variables to free ("over-specified by 1: free 1 of S.T, S.P, S.VF
   // (equations ...)"; where their fixes add up to fewer than `overBy`,
-  // the part's equations and variables), which to fix.
+  // the part's equations and variables), which to fix (or the cause,
+  // where one is found, and the unknowns it leaves free).
   std::string Text() const;
 };
 
@@ -360,7 +365,11 @@ struct ZEBEXP_API SolveReport {
   bool compiled = false;
   InitialiseReport initialisation;
   bool converged = false;
-  int iterations = 0;     // over every Newton run of the solve
+  // The Newton iterations of every run of the solve; when converged, those
+  // that reached the answer: a trial's whose answer was put back counts
+  // against maxIterations all the same, but not here (its line says how
+  // many it took).
+  int iterations = 0;
   bool limited = false;   // the iteration limit ended it
   double residual = 0.0;  // the largest scaled residual at the end
   std::string message;    // why there is no solution; "" when converged
@@ -376,6 +385,10 @@ struct ZEBEXP_API SolveReport {
   // The problem registers no equation: there is nothing to solve, and
   // nothing was (not converged either).
   bool nothingToSolve = false;
+  // The problem asks what no state holds (a variable's bounds cross, a
+  // vapour fraction fixed beyond what its flash's form reaches), found
+  // before Newton: nothing was solved, the values are the starts.
+  bool refusedAtStart = false;
   struct Residual {
     std::string equation;
     double residual;

@@ -119,6 +119,16 @@ Finding FractionBeyondUnit(const HintElement& e, const InitialiseStep& step) {
   const std::string path = e.FractionPath();
   const double asked = e.Asked(path);
   if (!((asked < 0.0 || asked > 1.0) && !(e.equations && asked < 0.0))) return {};
+  // Beyond what the form reaches no basis holds it (a value passed on;
+  // one fixed there ends the solve before Newton).
+  const auto own = step.owners.find(e.owner);
+  FractionReach reach;
+  if (own != step.owners.end() && FractionReachOf(own->second, reach) &&
+      (asked <= reach.lower || asked >= reach.upper)) {
+    std::string hint;
+    const std::string line = FractionBeyondReachLine(e.problem, e.owner, reach, path, asked, hint);
+    return Line(line + "; " + hint);
+  }
   const bool liquids = HoldsTwoLiquids(step, e.owner);
   const bool routine = !(e.procedure || e.ph || e.equations);  // PV or TV
   // The equation bases hold every such state, "Procedure" a vapour

@@ -69,6 +69,83 @@ bool FixedCondition(const Problem& problem, const std::string& element, const ch
   return false;
 }
 
+bool FractionReachOf(const flash::Members& members, FractionReach& reach) {
+  using namespace flash;
+  if (members.present(kVapourFractionAsked) == nullptr) return false;
+  if (Find(members, kLiquid1Factor) != nullptr && Find(members, kLiquid2Factor) != nullptr) {
+    reach = {-1.0, 1001.0, "two liquids", "1 + 1000 L1FACTOR L2FACTOR",
+             "a vapour above the dew points of both liquids"};
+    return true;
+  }
+  if (Find(members, kLiquidFactor) == nullptr) return false;
+  reach = {-1.0, 2.0, "one liquid", "2 - sum z / K", "a vapour above its dew point"};
+  return true;
+}
+
+std::string FractionBeyondReachLine(Problem& problem, const std::string& element,
+                                    const FractionReach& reach, const std::string& path,
+                                    double asked, std::string& hint) {
+  const MemberPath cut = CutPath(element);
+  const std::string at = cut.owner.empty() ? element : cut.owner;
+  // The condition the fraction stands in place of: T, or P where T is
+  // given.
+  const char* free = GivenMember(problem, element, {"T"}).empty() ? ".T" : ".P";
+  hint = (FixedInProblem(problem, path) ? "fix " + path : "pass " + path + " a value") + " above " +
+         Short(reach.lower) + " and below " + Short(reach.upper) +
+         " (0 at the bubble point, 1 at the dew point), or fix " + at + free + " in place of " +
+         path;
+  return element + " holds no state at " + path + " " + Short(asked) + ": on its form of " +
+         reach.form + " VFR is -VFACTOR below 0 (a liquid below its bubble point) and " +
+         reach.above + " above 1 (" + reach.vapour + "), so it lies between " + Short(reach.lower) +
+         " and " + Short(reach.upper) + ", neither reached";
+}
+
+std::string FixedFractionBeyondReach(Problem& problem, SteadyStateSystem& system,
+                                     std::string& hint) {
+  InitialiseStep step(system);
+  step.AttachLayout();
+  for (const auto& [element, members] : step.elements()) {
+    FractionReach reach;
+    if (!FractionReachOf(members, reach)) continue;
+    const std::string path = GivenMember(problem, element, {"VFR"});
+    if (path.empty() || !FixedInProblem(problem, path)) continue;
+    auto* v = dynamic_cast<QZ_Variable*>(problem.Find(path.c_str()));
+    const double asked = v == nullptr ? kNaN : NumberOf(v->CurrentValue());
+    if (!(asked <= reach.lower || asked >= reach.upper)) continue;  // within, or no number
+    return FractionBeyondReachLine(problem, element, reach, path, asked, hint);
+  }
+  return {};
+}
+
+// A material stream flashes its true components on the electrolyte forms
+// of one liquid only: its VALIDPHASES "Liquid-Only" and "Vapor-Liquid"
+// (the stream gives itself TRUECOMPS "No" on every other). A user's "Yes"
+// elsewhere keeps the true-component feed's equations, whose generation
+// GEN the flash the stream holds there does not give.
+std::string TrueComponentsUnheld(Problem& problem, const NameList& under) {
+  auto text = [&](const std::string& path) -> std::string {
+    const QZ_VarParam* p = dynamic_cast<const QZ_VarParam*>(problem.Find(path.c_str()));
+    const char* t = TextOf(p);
+    return t == nullptr ? std::string() : std::string(t);
+  };
+  for (const std::string_view name : under) {
+    const std::size_t gen = name.find(".GEN(");
+    if (gen == std::string_view::npos) continue;
+    const std::string holder(name.substr(0, gen));
+    if (YWValue::CompareCI(text(holder + ".TRUECOMPS").c_str(), "Yes") != 0) continue;
+    const std::string phases = text(holder + ".VALIDPHASES");
+    if (phases.empty() || YWValue::CompareCI(phases.c_str(), "Liquid-Only") == 0 ||
+        YWValue::CompareCI(phases.c_str(), "Vapor-Liquid") == 0)
+      continue;
+    return holder + ".TRUECOMPS \"Yes\" asks for a flash on true components, which " + holder +
+           " holds only with VALIDPHASES \"Liquid-Only\" or \"Vapor-Liquid\": on \"" + phases +
+           "\" no equation gives its true components' generation " + holder + ".GEN; set " +
+           holder + ".TRUECOMPS \"No\" (as the stream gives itself there), or " + holder +
+           ".VALIDPHASES \"Vapor-Liquid\" or \"Liquid-Only\"";
+  }
+  return {};
+}
+
 // A one-liquid element's TP state at the vapour fraction or enthalpy the
 // problem gives it with T free and P given (jump.cpp); none searched
 // where it gives neither, or T, or not P.

@@ -15,7 +15,41 @@ class Problem;
 class SteadyStateSystem;
 struct SolveReport;
 
+namespace flash {
+class Members;
+}
+
 namespace detail {
+
+// The vapour fractions an element's form reaches. VFR continues VF below 0
+// by -VFACTOR and above 1 by 2 - sum z / K on the form of one liquid, by
+// 1 + 1000 L1FACTOR L2FACTOR on the forms of two liquids; no phase's
+// fractions sum to 0, so every factor stays below 1 and VFR between
+// `lower` and `upper`, neither reached. False where the element has no VFR
+// or holds neither form.
+struct FractionReach {
+  double lower = -1.0, upper = 2.0;
+  const char* form = "";    // "one liquid", "two liquids"
+  const char* above = "";   // what VFR is above 1
+  const char* vapour = "";  // the state there
+};
+bool FractionReachOf(const flash::Members& members, FractionReach& reach);
+// Where `asked`, given at `path`, lies beyond what `element`'s form
+// reaches: why, and in `hint` what to write.
+std::string FractionBeyondReachLine(Problem& problem, const std::string& element,
+                                    const FractionReach& reach, const std::string& path,
+                                    double asked, std::string& hint);
+// The first element whose vapour fraction the problem fixes beyond its
+// form's reach: the line as above, "" where none is. No state holds such
+// a value, so the solve ends before Newton.
+std::string FixedFractionBeyondReach(Problem& problem, SteadyStateSystem& system,
+                                     std::string& hint);
+
+// Where a holder's TRUECOMPS reads "Yes" but its flash is of plain
+// components, so that no equation gives its true components' generation
+// (GEN, among the `under`-determined unknowns): why, and what to write;
+// "" where none is.
+std::string TrueComponentsUnheld(Problem& problem, const NameList& under);
 
 // The member a problem fixes of an element or its holder (or joins to
 // another block's by a connection), the first of `members` so given; ""

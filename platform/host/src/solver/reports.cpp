@@ -84,11 +84,14 @@ std::string StructureReport::Text() const {
             Joined(overEquations) + "; variables " +
             (overVariables.empty() ? std::string("none") : Joined(overVariables));
   }
-  if (!underVariables.empty())
-    text +=
-        "\nunder-specified by " + std::to_string(underBy) + ": fix " + std::to_string(underBy) +
-        " of " + Joined(underVariables) +
-        (underEquations.empty() ? std::string() : " (equations " + Joined(underEquations) + ")");
+  const std::string equationsOf =
+      underEquations.empty() ? std::string() : " (equations " + Joined(underEquations) + ")";
+  if (!underVariables.empty() && !underCause.empty())
+    text += "\nunder-specified by " + std::to_string(underBy) + ": " + underCause +
+            "\nleft free: " + Joined(underVariables) + equationsOf;
+  else if (!underVariables.empty())
+    text += "\nunder-specified by " + std::to_string(underBy) + ": fix " + std::to_string(underBy) +
+            " of " + Joined(underVariables) + equationsOf;
   for (const std::string_view block : shortBranches) {
     text += "\nrun-time block ";
     text += block;

@@ -216,6 +216,7 @@ void Settling::Start(const TrialKind& kind, std::vector<std::string> elements,
                      const std::string& text) {
   for (const std::string& e : elements) tried.insert({kind.kind(), e});
   underWay = &kind;
+  trialFrom = result.iterations;
   trialElements = std::move(elements);
   trialText = text;
 }
@@ -224,6 +225,8 @@ void Settling::Back(const std::string& why) {
   if (underWay != nullptr) underWay->PutBack(*this, why);
   trialStart.clear();
   const int iterations = result.iterations;
+  const int took = iterations - trialFrom;
+  putBack += took;
   StructureReport structure = std::move(result.structure);
   result = kept.result;
   result.structure = std::move(structure);
@@ -233,9 +236,11 @@ void Settling::Back(const std::string& why) {
   state.Flush();
   RefitParameterSets(system, trialElements);
   SolveAgain();
-  Say(why + (result.converged ? "; the first answer is kept"
+  const std::string spent =
+      took > 0 ? " (the trial took " + Plural(took, "iteration") + ")" : std::string();
+  Say(why + (result.converged ? "; the first answer is kept" + spent
                               : "; the first answer, put back, does not settle again (" +
-                                    FirstLine(result.message) + ")"));
+                                    FirstLine(result.message) + ")" + spent));
   underWay = nullptr;
 }
 
@@ -329,6 +334,10 @@ void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptio
     if (next == std::end(kinds)) break;
   }
   if (result.converged) OtherRootUnsettled(s);
+  // Every Newton run counted against the limit; a converged verdict
+  // counts the iterations that reached its answer, not a trial's put back.
+  // (A failed solve's last iterate keeps the number its progress gave it.)
+  if (result.converged) result.iterations -= s.putBack;
 }
 
 }  // namespace detail

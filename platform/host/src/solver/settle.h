@@ -107,6 +107,11 @@ struct Settling {
   std::vector<double> trialStart;
   // Each trial at most once an element and kind.
   std::set<std::pair<Trial, std::string>> tried;
+  // The solve's iterations when the trial under way began, and those of
+  // the trials put back: they count against the limit, but the verdict
+  // counts the kept answer's own (SettleFlashes).
+  int trialFrom = 0;
+  int putBack = 0;
 
   // Per element: restarted with a liquid in a present liquid's place, and
   // that liquid's tangent-plane distance.

@@ -23,6 +23,7 @@ SolveReport Solve(Problem& problem, const SolveOptions& options) {
   if (!report.structure.ok()) {
     const std::string text = report.structure.Text();
     report.message = "the degrees-of-freedom check failed: " + text.substr(0, text.find('\n'));
+    report.hint = report.structure.underCause;
     return report;
   }
   if (system.EquationCount() == 0) {
@@ -30,8 +31,14 @@ SolveReport Solve(Problem& problem, const SolveOptions& options) {
     report.message = "nothing to solve: the problem registers no equation";
     return report;
   }
+  // What no state holds ends the solve before Newton: nothing is solved.
   report.message = detail::CrossedBounds(system);
-  if (!report.message.empty()) return report;
+  if (report.message.empty())
+    report.message = detail::FixedFractionBeyondReach(problem, system, report.hint);
+  if (!report.message.empty()) {
+    report.refusedAtStart = true;
+    return report;
+  }
   detail::SystemAccess::Of(system).StartRoutineConstants();
   if (problem.StartsGiven()) {
     SystemState& state = detail::SystemAccess::Of(system);

@@ -18,6 +18,7 @@
 
 #include "equation_state.h"
 #include "solver/flash_members.h"
+#include "solver/form_lines.h"
 #include "solver/steps.h"
 #include "solver/system_state.h"
 #include "zebexp/evaluate.h"
@@ -396,7 +397,10 @@ StructureReport SteadyStateSystem::State::Structure() const {
   names.NameFixedTwice(workspace->groups, report);
   names.NameUnderDetermined(parts, report);
   names.TakeLists(report);
-  if (!report.underVariables.empty()) ShortBranches(report);
+  if (!report.underVariables.empty()) {
+    ShortBranches(report);
+    report.underCause = detail::TrueComponentsUnheld(problem, report.underVariables);
+  }
   names.NameUnused(report);
   return report;
 }
