@@ -59,6 +59,20 @@ constexpr int kAbsentPasses = 5;
 // up in proportion.
 constexpr double kTrialAmount = 0.01;
 
+// The values a restart or a move places, each column marked so that the
+// start around the elements placed keeps it.
+struct Placing {
+  InitialiseStep& step;
+  std::vector<char>& placed;
+  Placing(InitialiseStep& s, std::vector<char>& marks) : step(s), placed(marks) {}
+  void operator()(const Member* member, std::size_t i, double v) {
+    if (member != nullptr && i < member->column.size() && member->column[i] >= 0) {
+      step.s.Set(member->column[i], v);
+      placed[static_cast<std::size_t>(member->column[i])] = 1;
+    }
+  }
+};
+
 // The restart over the initialisation step's reading of the flash
 // elements (their members, the rows of their relations).
 struct Restart {
@@ -85,203 +99,281 @@ struct Restart {
   // initialisation settles its start; the element restarts from the
   // settled split where it settles with both phases present, else from the
   // trial as placed.
-  template <typename Put>
-  void SettleLocal(const Members& m, const Phase& slot, bool inPlace, Put& put) {
-    const Member* z = Find(m, kFeed);
-    const Member* y = Find(m, kVapour);
-    const Member* x = Find(m, slot.composition);
-    const Member* dsid = Find(m, kParameterSet);
-    const bool liquidBesideVapour =
-        (&slot == &kLiquidPhase || &slot == &kLiquid1Phase) && Find(m, kVapourFraction) != nullptr;
-    if (z == nullptr || y == nullptr || x == nullptr || !liquidBesideVapour ||
-        z->index != x->index || y->index != x->index)
-      return;
-    // The split holds the vapour and this liquid alone: another liquid
-    // present stays as placed, except free water, which the next check
-    // brings back where it would form.
-    for (const Phase* p : {&kLiquidPhase, &kLiquid1Phase, &kLiquid2Phase})
-      if (p != &slot && Find(m, p->fraction) != nullptr && !absent(m, *p) &&
-          Find(m, kWaterRatio2) == nullptr)
-        return;
-    const std::size_t nc = x->index.size();
-    std::vector<double> zs(nc), liquid(nc), ks(nc), xi(nc), yi(nc);
-    double total = 0.0;
-    for (std::size_t i = 0; i < nc; ++i) {
-      total += zs[i] = std::max(step.value(*z, i), 0.0);
-      liquid[i] = step.value(*x, i);
-      yi[i] = step.value(*y, i);
-    }
-    if (!(total > 0.0)) return;
-    for (double& zi : zs) zi /= total;
+  void SettleLocal(const Members& m, const Phase& slot, bool inPlace, Placing& put) {
+    LocalSplit split;
+    if (!splitsAlone(m, slot, split) || !readFeed(split)) return;
     // The split reads the element's members as the initialisation does:
     // its own copy of the one element, the layout's stand.
     Members element = m;
-    // A trial in a present liquid's place where the vapour fraction is
-    // fixed with T (or P) free: the split at the present T would leave the
-    // fraction, which the placed amounts keep; Newton moves T. A local
-    // form's set (its name a routine's output) settles all the same: from
-    // the placed amounts, the trial's composition far from the one its set
-    // holds, Newton stalls, and from the settled split, the set fitted at
-    // its phases, it brings the fraction back by moving T.
-    const bool local = dsid != nullptr &&
-                       std::any_of(dsid->column.begin(), dsid->column.end(),
-                                   [&](int col) { return col >= 0 && step.routineRow(col) >= 0; });
-    double fixedVf = 0.0;
-    if (inPlace && !local && step.freeCondition(element) != nullptr &&
-        step.fixedSplit(element, fixedVf)) {
-      return;
-    }
-    double v = 0.0;
-    TrialScope scope(s);
-    const bool settled = step.settleSplit(element, *x, *y, zs, liquid, true, 2000, ks, v, xi, yi);
-    scope.End();
-    if (!settled || !(v > 0.0 && v < 1.0)) return;
-    double sumX = 0.0, sumY = 0.0;
-    for (std::size_t i = 0; i < nc; ++i) {
-      put(x, i, xi[i]);
-      put(y, i, yi[i]);
-      sumX += xi[i];
-      sumY += yi[i];
-    }
-    put(Find(m, kVapourPhase.fraction), 0, v);
-    put(Find(m, kVapourPhase.factor), 0, std::max(0.0, 1.0 - sumY));
-    put(Find(m, slot.fraction), 0, 1.0 - v);
-    put(Find(m, slot.factor), 0, std::max(0.0, 1.0 - sumX));
-    // Another liquid (free water) starts absent: its fractions where its
-    // relation y = K2 x2 holds them at the settled vapour, its factor what
-    // they lack of 1, as the initialisation's split starts it (else they
-    // stay at the amounts present before, which no longer sum to 1).
-    for (const Phase* p : {&kLiquidPhase, &kLiquid1Phase, &kLiquid2Phase})
-      if (p != &slot) put(Find(m, p->fraction), 0, 0.0);
-    const Member* x2 = Find(m, kLiquid2);
-    const Member* f2 = Find(m, kLiquid2Factor);
-    if (&slot == &kLiquid2Phase || x2 == nullptr || f2 == nullptr || x2->index != x->index) return;
-    s.Flush();
-    for (const Role r : {kRatio2, kWaterRatio2})
-      if (const Member* k = Find(m, r)) step.refresh(*k);
-    const std::vector<int> phaseColumns = step.phaseColumnsOf(element);
-    const std::vector<int> foreign = step.foreignOf(element, kVapour);
-    double sum2 = 0.0;
-    for (std::size_t i = 0; i < nc; ++i) {
-      const double k2 = step.ratio(y->column[i], x2->column[i], phaseColumns, foreign);
-      // A free water's other components stand at 0, fixed.
-      if (k2 > 0.0) put(x2, i, yi[i] / k2);
-      sum2 += step.value(*x2, i);
-    }
-    put(f2, 0, std::max(0.0, 1.0 - sum2));
+    if (leftToNewton(m, element, inPlace) || !settle(element, split)) return;
+    putSplit(m, slot, split, put);
+    startOtherLiquidAbsent(m, element, slot, split, put);
   }
 
   // The element started again with the trial phase present.
   // The element's other unknowns follow later (StartAround over every
   // element restarted); `placed` marks the columns set.
   bool Place(const Instability& found, std::vector<char>& placed) {
-    const auto it = step.elements().find(found.element);
-    if (it == step.elements().end()) return false;
-    const Members& m = it->second;
-    const Phase* slot = nullptr;
-    for (const Phase* p : kPhases)
-      if (found.slot == Name(p->composition)) slot = p;
-    if (slot == nullptr) return false;
-    const Member* c = Find(m, slot->composition);
-    if (c == nullptr || c->column.size() != found.trial.size()) return false;
+    Target t;
+    if (!targetOf(found, t)) return false;
+    const Members& m = *t.m;
     // The columns the restart sets (the phases), which the element's other
     // unknowns then follow.
-    auto put = [&](const Member* member, std::size_t i, double v) {
-      if (member != nullptr && i < member->column.size() && member->column[i] >= 0) {
-        s.Set(member->column[i], v);
-        placed[static_cast<std::size_t>(member->column[i])] = 1;
-      }
-    };
+    Placing put(step, placed);
     // A liquid over free water, or a free-water form's liquid 1 of at
     // least kFreeWaterShare water with the free water absent (by the form's
     // rule the free water itself).
     WaterRich rich;
     const bool overWater = Find(m, kWaterRatioLiquid) != nullptr || WaterRichOf(step, m, rich);
-    if (overWater && slot == &kLiquid1Phase && !absent(m, kLiquid1Phase)) {
-      // A liquid over free water: the trial, with less water than the
-      // liquid, takes its place beside the free water (pure water), each
-      // as much as the liquid's organics give: the liquid's amount LF1 (1
-      // - x_w) over the trial's 1 - w_w.
-      const Member* x1 = Find(m, kLiquid1);
-      const Member* x2 = Find(m, kLiquid2);
-      const std::size_t water = FreeWaterOf(step, m);
-      if (water >= c->column.size()) return false;
-      double sum = 0.0;
-      for (std::size_t i = 0; i < c->column.size(); ++i) sum += step.value(*x1, i);
-      const double lf1 = FractionOf(step, m, kLiquid1Fraction);
-      const double liquids = lf1 + std::max(FractionOf(step, m, kLiquid2Fraction), 0.0);
-      const double dry = sum > 0.0 ? lf1 * (1.0 - step.value(*x1, water) / sum) : 0.0;
-      const double amount = std::min(lf1, dry / (1.0 - found.trial[water]));
-      if (!(amount > 0.0) || !std::isfinite(amount)) return false;
-      for (std::size_t i = 0; i < c->column.size(); ++i) {
-        put(x1, i, found.trial[i]);
-        put(x2, i, i == water ? 1.0 : 0.0);
-      }
-      put(Find(m, kLiquid1Fraction), 0, amount);
-      put(Find(m, kLiquid2Fraction), 0, liquids - amount);
-      put(Find(m, kLiquid1Factor), 0, 0.0);
-      put(Find(m, kLiquid2Factor), 0, 0.0);
-    } else {
-      // A trial in a present liquid's place takes its amount; one that
-      // forms takes a small one from the present phases. Where the place
-      // holds a liquid at the other's composition, that liquid's amount
-      // joins the other's first: the trial forms beside the one liquid.
-      if (found.merges && !absent(m, *slot)) {
-        const Phase& twin = slot == &kLiquid1Phase ? kLiquid2Phase : kLiquid1Phase;
-        const Member* own = Find(m, slot->fraction);
-        const Member* other = Find(m, twin.fraction);
-        if (own == nullptr || other == nullptr) return false;
-        put(other, 0, step.value(*other, 0) + step.value(*own, 0));
-        put(own, 0, 0.0);
-      }
-      const bool replaces = !absent(m, *slot) && !found.merges;
-      // Beside free water, a trial with more water than the organic liquid
-      // whose place it takes dissolves the free water: it takes the free
-      // water's amount too, the free water starting absent (the next check
-      // brings it back where it would form beside the trial's liquid).
-      const Member* x2 = Find(m, kLiquid2);
-      const bool dissolves = [&] {
-        if (!replaces || slot != &kLiquid1Phase || Find(m, kWaterRatio2) == nullptr ||
-            x2 == nullptr || x2->index != c->index || absent(m, kLiquid2Phase))
-          return false;
-        const std::size_t water = FreeWaterOf(step, m);
-        if (water >= c->column.size()) return false;
-        double sum = 0.0, trialSum = 0.0;
-        for (std::size_t i = 0; i < c->column.size(); ++i) {
-          sum += std::max(step.value(*c, i), 0.0);
-          trialSum += std::max(found.trial[i], 0.0);
-        }
-        return sum > 0.0 && trialSum > 0.0 &&
-               found.trial[water] / trialSum > std::max(step.value(*c, water), 0.0) / sum;
-      }();
-      if (dissolves) {
-        const Member* lf1 = Find(m, kLiquid1Fraction);
-        const Member* lf2 = Find(m, kLiquid2Fraction);
-        put(lf1, 0, step.value(*lf1, 0) + std::max(step.value(*lf2, 0), 0.0));
-        put(lf2, 0, 0.0);
-      }
-      for (std::size_t i = 0; i < found.trial.size(); ++i) put(c, i, found.trial[i]);
-      for (const Phase* p : kPhases) {
-        const Member* f = Find(m, p->fraction);
-        if (f == nullptr || p == slot || replaces) continue;
-        put(f, 0, step.value(*f, 0) * (1.0 - kTrialAmount));
-      }
-      if (!replaces) put(Find(m, slot->fraction), 0, kTrialAmount);
-      put(Find(m, slot->factor), 0, 0.0);
-      s.Flush();
-      SettleLocal(m, *slot, replaces, put);
-    }
+    const bool done = overWater && t.slot == &kLiquid1Phase && !absent(m, kLiquid1Phase)
+                          ? placeBesideFreeWater(m, *t.c, found, put)
+                          : placeTrial(m, *t.slot, *t.c, found, put);
+    if (!done) return false;
     s.Flush();
-    // The routines' outputs the user started (the K-values) anew at the
-    // phases placed, as the others follow them: a start value would
-    // otherwise hold the element at the answer it left. A local form's
-    // parameter set is fitted anew there in any case: its row reads the
-    // properties it is fitted with (K, the enthalpies, the densities),
-    // which the restart leaves open, so that no equation alone would start
-    // it, and those properties, read through the set, would keep the
-    // values of the phase that stood in the trial's place (a watery
-    // liquid's density and weight beside a toluene-rich trial), from which
-    // Newton's linear step on their ratios overshoots past their bounds.
+    refreshRoutineOutputs(m, placed);
+    return true;
+  }
+
+ private:
+  // The feed, the vapour and the restarted liquid of the split SettleLocal
+  // settles, the feed normalised, and what the split gives.
+  struct LocalSplit {
+    const Member *z = nullptr, *y = nullptr, *x = nullptr;
+    std::size_t nc = 0;
+    std::vector<double> zs, liquid, ks, xi, yi;
+    double v = 0.0;
+  };
+
+  // The element a trial restarts, the slot of its phase and that phase's
+  // composition, of the trial's size.
+  struct Target {
+    const Members* m = nullptr;
+    const Phase* slot = nullptr;
+    const Member* c = nullptr;
+  };
+
+  bool targetOf(const Instability& found, Target& t) {
+    const auto it = step.elements().find(found.element);
+    if (it == step.elements().end()) return false;
+    t.m = &it->second;
+    for (const Phase* p : kPhases)
+      if (found.slot == Name(p->composition)) t.slot = p;
+    if (t.slot == nullptr) return false;
+    t.c = Find(*t.m, t.slot->composition);
+    return t.c != nullptr && t.c->column.size() == found.trial.size();
+  }
+
+  // The restarted liquid beside the vapour, of the feed's components, with
+  // no other liquid present.
+  bool splitsAlone(const Members& m, const Phase& slot, LocalSplit& split) {
+    split.z = Find(m, kFeed);
+    split.y = Find(m, kVapour);
+    split.x = Find(m, slot.composition);
+    const bool liquidBesideVapour =
+        (&slot == &kLiquidPhase || &slot == &kLiquid1Phase) && Find(m, kVapourFraction) != nullptr;
+    if (split.z == nullptr || split.y == nullptr || split.x == nullptr || !liquidBesideVapour ||
+        split.z->index != split.x->index || split.y->index != split.x->index)
+      return false;
+    // The split holds the vapour and this liquid alone: another liquid
+    // present stays as placed, except free water, which the next check
+    // brings back where it would form.
+    for (const Phase* p : {&kLiquidPhase, &kLiquid1Phase, &kLiquid2Phase})
+      if (p != &slot && Find(m, p->fraction) != nullptr && !absent(m, *p) &&
+          Find(m, kWaterRatio2) == nullptr)
+        return false;
+    return true;
+  }
+
+  // The feed normalised, the liquid and the vapour as placed; false where
+  // the feed sums to none.
+  bool readFeed(LocalSplit& split) {
+    const std::size_t nc = split.nc = split.x->index.size();
+    split.zs.assign(nc, 0.0);
+    split.liquid.assign(nc, 0.0);
+    split.ks.assign(nc, 0.0);
+    split.xi.assign(nc, 0.0);
+    split.yi.assign(nc, 0.0);
+    double total = 0.0;
+    for (std::size_t i = 0; i < nc; ++i) {
+      total += split.zs[i] = std::max(step.value(*split.z, i), 0.0);
+      split.liquid[i] = step.value(*split.x, i);
+      split.yi[i] = step.value(*split.y, i);
+    }
+    if (!(total > 0.0)) return false;
+    for (double& zi : split.zs) zi /= total;
+    return true;
+  }
+
+  // A trial in a present liquid's place where the vapour fraction is
+  // fixed with T (or P) free: the split at the present T would leave the
+  // fraction, which the placed amounts keep; Newton moves T. A local
+  // form's set (its name a routine's output) settles all the same: from
+  // the placed amounts, the trial's composition far from the one its set
+  // holds, Newton stalls, and from the settled split, the set fitted at
+  // its phases, it brings the fraction back by moving T.
+  bool leftToNewton(const Members& m, Members& element, bool inPlace) {
+    const Member* dsid = Find(m, kParameterSet);
+    const bool local = dsid != nullptr &&
+                       std::any_of(dsid->column.begin(), dsid->column.end(),
+                                   [&](int col) { return col >= 0 && step.routineRow(col) >= 0; });
+    double fixedVf = 0.0;
+    return inPlace && !local && step.freeCondition(element) != nullptr &&
+           step.fixedSplit(element, fixedVf);
+  }
+
+  // The split settled from the trial liquid on, as a trial of its own;
+  // true where both phases stay present.
+  bool settle(Members& element, LocalSplit& split) {
+    TrialScope scope(s);
+    const bool settled = step.settleSplit(element, *split.x, *split.y, split.zs, split.liquid, true,
+                                          2000, split.ks, split.v, split.xi, split.yi);
+    scope.End();
+    return settled && split.v > 0.0 && split.v < 1.0;
+  }
+
+  // The settled phases, their fractions and factors.
+  void putSplit(const Members& m, const Phase& slot, const LocalSplit& split, Placing& put) {
+    double sumX = 0.0, sumY = 0.0;
+    for (std::size_t i = 0; i < split.nc; ++i) {
+      put(split.x, i, split.xi[i]);
+      put(split.y, i, split.yi[i]);
+      sumX += split.xi[i];
+      sumY += split.yi[i];
+    }
+    put(Find(m, kVapourPhase.fraction), 0, split.v);
+    put(Find(m, kVapourPhase.factor), 0, std::max(0.0, 1.0 - sumY));
+    put(Find(m, slot.fraction), 0, 1.0 - split.v);
+    put(Find(m, slot.factor), 0, std::max(0.0, 1.0 - sumX));
+  }
+
+  // Another liquid (free water) starts absent: its fractions where its
+  // relation y = K2 x2 holds them at the settled vapour, its factor what
+  // they lack of 1, as the initialisation's split starts it (else they
+  // stay at the amounts present before, which no longer sum to 1).
+  void startOtherLiquidAbsent(const Members& m, Members& element, const Phase& slot,
+                              const LocalSplit& split, Placing& put) {
+    for (const Phase* p : {&kLiquidPhase, &kLiquid1Phase, &kLiquid2Phase})
+      if (p != &slot) put(Find(m, p->fraction), 0, 0.0);
+    const Member* x2 = Find(m, kLiquid2);
+    const Member* f2 = Find(m, kLiquid2Factor);
+    if (&slot == &kLiquid2Phase || x2 == nullptr || f2 == nullptr || x2->index != split.x->index)
+      return;
+    s.Flush();
+    for (const Role r : {kRatio2, kWaterRatio2})
+      if (const Member* k = Find(m, r)) step.refresh(*k);
+    const std::vector<int> phaseColumns = step.phaseColumnsOf(element);
+    const std::vector<int> foreign = step.foreignOf(element, kVapour);
+    double sum2 = 0.0;
+    for (std::size_t i = 0; i < split.nc; ++i) {
+      const double k2 = step.ratio(split.y->column[i], x2->column[i], phaseColumns, foreign);
+      // A free water's other components stand at 0, fixed.
+      if (k2 > 0.0) put(x2, i, split.yi[i] / k2);
+      sum2 += step.value(*x2, i);
+    }
+    put(f2, 0, std::max(0.0, 1.0 - sum2));
+  }
+
+  // A liquid over free water: the trial, with less water than the
+  // liquid, takes its place beside the free water (pure water), each
+  // as much as the liquid's organics give: the liquid's amount LF1 (1
+  // - x_w) over the trial's 1 - w_w.
+  bool placeBesideFreeWater(const Members& m, const Member& c, const Instability& found,
+                            Placing& put) {
+    const Member* x1 = Find(m, kLiquid1);
+    const Member* x2 = Find(m, kLiquid2);
+    const std::size_t water = FreeWaterOf(step, m);
+    if (water >= c.column.size()) return false;
+    double sum = 0.0;
+    for (std::size_t i = 0; i < c.column.size(); ++i) sum += step.value(*x1, i);
+    const double lf1 = FractionOf(step, m, kLiquid1Fraction);
+    const double liquids = lf1 + std::max(FractionOf(step, m, kLiquid2Fraction), 0.0);
+    const double dry = sum > 0.0 ? lf1 * (1.0 - step.value(*x1, water) / sum) : 0.0;
+    const double amount = std::min(lf1, dry / (1.0 - found.trial[water]));
+    if (!(amount > 0.0) || !std::isfinite(amount)) return false;
+    for (std::size_t i = 0; i < c.column.size(); ++i) {
+      put(x1, i, found.trial[i]);
+      put(x2, i, i == water ? 1.0 : 0.0);
+    }
+    put(Find(m, kLiquid1Fraction), 0, amount);
+    put(Find(m, kLiquid2Fraction), 0, liquids - amount);
+    put(Find(m, kLiquid1Factor), 0, 0.0);
+    put(Find(m, kLiquid2Factor), 0, 0.0);
+    return true;
+  }
+
+  // A trial in a present liquid's place takes its amount; one that
+  // forms takes a small one from the present phases. Where the place
+  // holds a liquid at the other's composition, that liquid's amount
+  // joins the other's first: the trial forms beside the one liquid.
+  bool placeTrial(const Members& m, const Phase& slot, const Member& c, const Instability& found,
+                  Placing& put) {
+    if (found.merges && !absent(m, slot) && !joinTwin(m, slot, put)) return false;
+    const bool replaces = !absent(m, slot) && !found.merges;
+    if (dissolvesFreeWater(m, slot, c, found, replaces)) takeFreeWater(m, put);
+    for (std::size_t i = 0; i < found.trial.size(); ++i) put(&c, i, found.trial[i]);
+    for (const Phase* p : kPhases) {
+      const Member* f = Find(m, p->fraction);
+      if (f == nullptr || p == &slot || replaces) continue;
+      put(f, 0, step.value(*f, 0) * (1.0 - kTrialAmount));
+    }
+    if (!replaces) put(Find(m, slot.fraction), 0, kTrialAmount);
+    put(Find(m, slot.factor), 0, 0.0);
+    s.Flush();
+    SettleLocal(m, slot, replaces, put);
+    return true;
+  }
+
+  // The liquid in the trial's place joins its twin; false where either
+  // has no fraction.
+  bool joinTwin(const Members& m, const Phase& slot, Placing& put) {
+    const Phase& twin = &slot == &kLiquid1Phase ? kLiquid2Phase : kLiquid1Phase;
+    const Member* own = Find(m, slot.fraction);
+    const Member* other = Find(m, twin.fraction);
+    if (own == nullptr || other == nullptr) return false;
+    put(other, 0, step.value(*other, 0) + step.value(*own, 0));
+    put(own, 0, 0.0);
+    return true;
+  }
+
+  // Beside free water, a trial with more water than the organic liquid
+  // whose place it takes dissolves the free water: it takes the free
+  // water's amount too, the free water starting absent (the next check
+  // brings it back where it would form beside the trial's liquid).
+  bool dissolvesFreeWater(const Members& m, const Phase& slot, const Member& c,
+                          const Instability& found, bool replaces) {
+    const Member* x2 = Find(m, kLiquid2);
+    if (!replaces || &slot != &kLiquid1Phase || Find(m, kWaterRatio2) == nullptr || x2 == nullptr ||
+        x2->index != c.index || absent(m, kLiquid2Phase))
+      return false;
+    const std::size_t water = FreeWaterOf(step, m);
+    if (water >= c.column.size()) return false;
+    double sum = 0.0, trialSum = 0.0;
+    for (std::size_t i = 0; i < c.column.size(); ++i) {
+      sum += std::max(step.value(c, i), 0.0);
+      trialSum += std::max(found.trial[i], 0.0);
+    }
+    return sum > 0.0 && trialSum > 0.0 &&
+           found.trial[water] / trialSum > std::max(step.value(c, water), 0.0) / sum;
+  }
+
+  void takeFreeWater(const Members& m, Placing& put) {
+    const Member* lf1 = Find(m, kLiquid1Fraction);
+    const Member* lf2 = Find(m, kLiquid2Fraction);
+    put(lf1, 0, step.value(*lf1, 0) + std::max(step.value(*lf2, 0), 0.0));
+    put(lf2, 0, 0.0);
+  }
+
+  // The routines' outputs the user started (the K-values) anew at the
+  // phases placed, as the others follow them: a start value would
+  // otherwise hold the element at the answer it left. A local form's
+  // parameter set is fitted anew there in any case: its row reads the
+  // properties it is fitted with (K, the enthalpies, the densities),
+  // which the restart leaves open, so that no equation alone would start
+  // it, and those properties, read through the set, would keep the
+  // values of the phase that stood in the trial's place (a watery
+  // liquid's density and weight beside a toluene-rich trial), from which
+  // Newton's linear step on their ratios overshoots past their bounds.
+  void refreshRoutineOutputs(const Members& m, std::vector<char>& placed) {
     for (const Role r :
          {kParameterSet, kRatio, kRatio1, kRatio2, kWaterRatio1, kWaterRatio2, kWaterRatioLiquid}) {
       const Member* k = Find(m, r);
@@ -294,7 +386,6 @@ struct Restart {
         for (int col : k->column)
           if (col >= 0) placed[static_cast<std::size_t>(col)] = 1;
     }
-    return true;
   }
 };
 
@@ -457,20 +548,6 @@ bool SettleBesideFreeWater(InitialiseStep& step, const Members& m, const WaterRi
   return true;
 }
 
-// The values the move places, each column marked so that the start around
-// the moved elements keeps it.
-struct Placing {
-  InitialiseStep& step;
-  std::vector<char> placed;
-  explicit Placing(InitialiseStep& s) : step(s), placed(static_cast<std::size_t>(s.c.n), 0) {}
-  void operator()(const Member* member, std::size_t i, double v) {
-    if (member != nullptr && i < member->column.size() && member->column[i] >= 0) {
-      step.s.Set(member->column[i], v);
-      placed[static_cast<std::size_t>(member->column[i])] = 1;
-    }
-  }
-};
-
 // Liquid 1 becomes the free water, pure and of the liquid's amount:
 // Newton keeps it where pure water forms at the answer it settles, which
 // with T or the enthalpy free may lie where the water-rich liquid's traces
@@ -565,7 +642,8 @@ void MoveToFreeWater(SteadyStateSystem& system, const std::vector<std::string>& 
   InitialiseStep step(system);
   step.ReadLayout();
   step.given.assign(step.given.size(), 0);
-  Placing put(step);
+  std::vector<char> placed(static_cast<std::size_t>(step.c.n), 0);
+  Placing put(step, placed);
   std::vector<std::string> moved;
   WaterRich rich;
   for (const std::string& owner : elements) {
@@ -578,7 +656,7 @@ void MoveToFreeWater(SteadyStateSystem& system, const std::vector<std::string>& 
     moved.push_back(owner);
   }
   step.s.Flush();
-  if (!moved.empty()) step.StartAround(moved, put.placed);
+  if (!moved.empty()) step.StartAround(moved, placed);
 }
 
 namespace {
