@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -153,8 +154,11 @@ void BM_Form(benchmark::State& state, const Case* c) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  g_files = (std::filesystem::temp_directory_path() / "procedure_form_bench").string();
-  std::filesystem::create_directories(g_files);
+  // A folder of this run's own: runs side by side (a shared machine) would
+  // otherwise write and read one another's problem files.
+  char pattern[] = "/tmp/procedure_form_bench.XXXXXX";
+  if (mkdtemp(pattern) == nullptr) return 2;
+  g_files = pattern;
   for (const Case& c : kCases)
     benchmark::RegisterBenchmark((std::string("BM_Form/") + c.name).c_str(), BM_Form, &c)
         ->UseManualTime()
@@ -163,5 +167,6 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  std::filesystem::remove_all(g_files);
   return 0;
 }
