@@ -6,16 +6,11 @@
 # pair of the same state converges, and two converged pairs whose T, P or VF
 # of a stream differ.
 import concurrent.futures, json, os, subprocess, sys
+from mixtures import bases, forms, mixes
 qz, out = sys.argv[1:3]
 os.makedirs(out, exist_ok=True)
-mixes = {
-    'hw': ('N-HEXANE,WATER', [30, 70]),
-    'tw': ('TOLUENE,WATER', [20, 80]),
-    'bpw': ('BENZENE,PROPANE,WATER', [12.0632, 58.3684, 29.5684]),
-    'hab': ('N-HEXANE,ACETONE,N-BUTANE,WATER', [8.1945, 21.1615, 3.5516, 67.0924]),
-}
-bases = ['Equation', 'SmoothEquation', 'Procedure', 'ProcedurePH', 'ProcedurePV', 'ProcedureTV']
-form = 'Vapor-Liquid-FreeWater'
+mixes = {k: v for k, v in mixes.items() if 'WATER' in v[0].split(',')}
+form = forms['fw']
 
 
 def stream(name, comps, flows, basis):

@@ -3,18 +3,9 @@
 # one stream at T and P; one with P and VFR fixed, T free; two streams by H
 # (S1 at T,P; S2 at a lower P, T free); T and VFR fixed with P free.
 import itertools, os, sys
+from mixtures import bases, forms, mixes
 out = sys.argv[1]
 os.makedirs(out, exist_ok=True)
-mixes = {
- 'bt': ('BENZENE,TOLUENE', [60, 40]),
- 'hw': ('N-HEXANE,WATER', [30, 70]),
- 'tw': ('TOLUENE,WATER', [20, 80]),
- 'bpw': ('BENZENE,PROPANE,WATER', [12.0632, 58.3684, 29.5684]),
- 'hab': ('N-HEXANE,ACETONE,N-BUTANE,WATER', [8.1945, 21.1615, 3.5516, 67.0924]),
- 'php': ('N-PENTANE,N-HEXANE,N-HEPTANE', [30, 40, 30]),
-}
-forms = {'vl': 'Vapor-Liquid', 'vll': 'Vapor-Liquid-Liquid', 'fw': 'Vapor-Liquid-FreeWater'}
-bases = ['Equation', 'SmoothEquation', 'Procedure', 'ProcedurePH', 'ProcedurePV', 'ProcedureTV']
 def stream(name, comps, flows, form, basis):
     lines = [f'instance {name} MATERIALSTREAM', f'components {name} {comps}',
              f'set {name}.VALIDPHASES {form}', f'set {name}.FLASHBASIS {basis}',
