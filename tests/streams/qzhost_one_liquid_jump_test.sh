@@ -2,7 +2,9 @@
 # A one-liquid stream whose vapour fraction (or an enthalpy passed on)
 # with T free falls into the two-phase TP flash's jump: every basis that
 # converged there called a state the TP flash does not give a solution, or
-# failed with no word of the jump. Each ends "not converged", one line
+# failed with no word of the jump (on the smoothed basis, a bubble point at
+# the jump's edge that its smoothing moves past it, saying so). Each ends
+# "not converged", one line
 # saying where the jump lies (as the procedure bases' routines name it:
 # the files' heads) and what to write; a fraction just past the jump is
 # still the TP flash's state. A stream with free water whose PT form's
@@ -41,6 +43,7 @@ while IFS='|' read -r file streams basis options line; do
 done < <(qz_pick_rows <<'EOF_ROWS'
 streams/one_liquid_jump_fraction.solve|S|Equation||^S\.PFLASH2\(1\) holds no state of one liquid at S\.VFR 0\.2: the TP flash's vapour fraction jumps from 0 to 0\.300416 at -18\.3665 C, .*set S\.VALIDPHASES "Vapor-Liquid-Liquid" .*or fix S\.VFR outside 0 to 0\.300416$
 streams/one_liquid_jump_fraction.solve|S|SmoothEquation||^S\.PFLASH2\(1\) holds no state of one liquid at S\.VFR 0\.2: the TP flash's vapour fraction jumps from 0 to 0\.300416 at -18\.3665 C
+streams/one_liquid_jump_fraction.solve|S|SmoothEquation|S.VFR=0|^S\.PFLASH2\(1\) holds S\.VFR 0 at its bubble point at -18\.3665 C, the edge of the TP flash's jump .* hold its vapour fraction at 0\.000499875 in place of 0, .*; set S\.FLASHBASIS "Equation", or S\.PFLASH2\(1\)\.FLASHSMOOTHTOL 1e-14, .*$
 streams/one_liquid_jump_fraction.solve|S|Equation|set:S.PFLASH2(1).PROPMODE=Local|^S\.PFLASH2\(1\) holds no state of one liquid at S\.VFR 0\.2: the TP flash's vapour fraction jumps from 0 to 0\.300416 at -18\.3665 C
 streams/one_liquid_jump_enthalpy.solve|S1 S2|Equation|set:S1.PFLASH2(1).PROPMODE=Local set:S2.PFLASH2(1).PROPMODE=Local|^S2\.PFLASH2\(1\) holds no state of one liquid at S2\.H -0\.0470933 GJ/kmol: the TP flash's enthalpy jumps from -0\.04806[0-9]* to -0\.03753[0-9]* GJ/kmol at -42\.4219 C
 streams/one_liquid_jump_fraction.solve|S|Equation|S.VFR=0.1|^S\.PFLASH2\(1\) holds no state of one liquid at S\.VFR 0\.1: the TP flash's vapour fraction jumps from 0 to 0\.300416 at -18\.3665 C

@@ -167,10 +167,49 @@ detail::OneLiquidState OneLiquidOf(Problem& problem, SteadyStateSystem& system,
   return {};
 }
 
+namespace {
+
+// A smoothed element's bubble (dew) point at the edge of the TP flash's
+// jump: its relations hold the vapour fraction (or its complement) at the
+// smoothing's displacement, about sqrt(FLASHSMOOTHTOL / 4), in place of 0,
+// and so the answer past the edge, where the second liquid forms. The
+// state is the TP flash's at the edge, which the sharp relations hold; ""
+// where the answer is no such displacement of it.
+std::string SmoothedEdgeLine(Problem& problem, const std::string& element,
+                             const detail::OneLiquidState& tp) {
+  if (tp.enthalpy || !tp.edge || (tp.target != 0.0 && tp.target != 1.0)) return {};
+  const double tol = SmoothingTolerances(problem).Of(element);
+  // At the bubble point VF = sqrt(tol / 4); within twice that of the
+  // target the answer is that displacement.
+  if (!(tol > 0.0) || !(std::fabs(tp.asked - tp.target) <= std::sqrt(tol))) return {};
+  const MemberPath cut = CutPath(element);
+  const std::string at = cut.owner.empty() ? element : cut.owner;
+  const std::string unit = tp.byPressure ? " bar" : " C";
+  const char* point = tp.target == 0.0 ? "bubble" : "dew";
+  std::string line =
+      element + " holds " + tp.what + " " + Short(tp.target) + " at its " + point + " point at " +
+      Short(tp.at) + unit + ", the edge of the TP flash's jump (its vapour fraction from " +
+      Short(tp.below) + " to " + Short(tp.above) +
+      ", where a second liquid forms), but its smoothed relations (FLASHSMOOTHTOL " + Short(tol) +
+      ") hold its vapour fraction at " + Short(tp.asked) + " in place of " + Short(tp.target) +
+      ", which moves the " + point + " point " + Short(std::fabs(tp.from - tp.at)) + unit +
+      " past that edge; set " + at + ".FLASHBASIS \"Equation\"";
+  // The displacement goes as sqrt(FLASHSMOOTHTOL).
+  const double smaller = 1e-14;
+  if (tol > smaller)
+    line += ", or " + element + ".FLASHSMOOTHTOL " + Short(smaller) + ", which moves it about " +
+            Short(std::sqrt(smaller / tol)) + " times as far";
+  return line;
+}
+
+}  // namespace
+
 // Where a one-liquid element's vapour fraction or enthalpy falls into the
 // TP flash's jump, and what to write: one line.
 std::string JumpLine(Problem& problem, const std::string& element,
                      const detail::OneLiquidState& tp) {
+  const std::string smoothed = SmoothedEdgeLine(problem, element, tp);
+  if (!smoothed.empty()) return smoothed;
   const std::string what = tp.what;
   const std::string unit = tp.enthalpy ? " GJ/kmol" : "";
   return element + " holds no state of one liquid at " + what + " " + Short(tp.target) + unit +

@@ -612,6 +612,9 @@ void OneLiquidSearch::Jump(const Bracket& b) {
   found.jump = true;
   found.below = (b.inner < b.outer ? b.fi : b.fo) + target;
   found.above = (b.inner < b.outer ? b.fo : b.fi) + target;
+  // The side nearer the target within the width a continuous value's two
+  // ends may lie apart (EndsOf): the target is that side's edge state.
+  found.edge = fraction && std::min(std::fabs(b.fi), std::fabs(b.fo)) <= 1e-4;
   if (fraction) {
     found.below = std::clamp(found.below, 0.0, 1.0);
     found.above = std::clamp(found.above, 0.0, 1.0);

@@ -128,6 +128,9 @@ struct OneLiquidState {
   bool byPressure = false;  // `from` and `at` are P (bar), T given, P free
   double target = 0.0, asked = 0.0, from = 0.0, at = 0.0, vf = 0.0, below = 0.0, above = 0.0;
   double here = 0.0;  // the TP flash's vapour fraction at the answer's T
+  // With `jump`: the value asked lies at one end of it (within the
+  // search's resolution), a state the TP flash holds at its edge.
+  bool edge = false;
   std::vector<double> x, y;
   std::string what;  // the member given
 };
