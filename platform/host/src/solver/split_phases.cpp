@@ -709,8 +709,8 @@ void InitialiseStep::settlePhases(VapourSplit& e, StateSplit& k) {
   // a state, on every form; the two-liquid forms' liquid 1 takes the
   // liquid, and a free-water form's rule moves it where it is water.
   if (detail::FlatSplit(k.zs, k.ks))
-    k.v = flatFraction(e.members, e.owner, e.three, e.condition.empty() ? kNaN : e.target, k.zs,
-                       k.v);
+    k.v =
+        flatFraction(e.members, e.owner, e.three, e.condition.empty() ? kNaN : e.target, k.zs, k.v);
 }
 
 // A three-phase element whose liquid splits: two liquids apart. False
@@ -807,8 +807,7 @@ double InitialiseStep::flatFraction(Members& members, const std::string& owner, 
   if (h == enthalpyAsked.end()) return v;
   // The phases alike, each at the feed: their enthalpies by their routines.
   int columns[3];
-  if (!detail::PhaseEnthalpyColumns(*this, owner, {"HV", three ? "HL1" : "HL"}, columns))
-    return v;
+  if (!detail::PhaseEnthalpyColumns(*this, owner, {"HV", three ? "HL1" : "HL"}, columns)) return v;
   for (const Role r : {kVapour, three ? kLiquid1 : kLiquid})
     for (std::size_t i = 0; i < zs.size(); ++i) put(Of(members, r), i, zs[i]);
   s.Refresh();
