@@ -58,6 +58,44 @@ for basis in Equation SmoothEquation ProcedurePH ProcedurePV ProcedureTV; do
   solve_options=("${options[@]}" --fix S.T=99.99682974 --free S.P)
   qz_solve S 1e-6 streams/one_component_boiling.solve P=1.01325 VF=0.5
 done
+# The same steam on the two-liquid and free-water forms, where a sheet's
+# one setting puts it: one liquid, so liquid 1 holds it on
+# "Vapor-Liquid-Liquid"; on "Vapor-Liquid-FreeWater" a liquid of water is
+# the free water by the form's rule, liquid 1 absent (the equation basis;
+# a procedure basis's routine places the water itself, in liquid 1, and
+# the smoothed relations hold two liquids of one composition at alike
+# fractions: their T and VF are checked). Each row: form, basis, then the
+# liquids' fractions at VF 0.5 and at H -0.02 (VF 0.44537726), "-" where
+# not checked.
+for row in "Vapor-Liquid-Liquid Equation 0.5:0 0.55462274:0" \
+  "Vapor-Liquid-Liquid SmoothEquation 0.5:0 0.55462274:0" \
+  "Vapor-Liquid-Liquid ProcedurePH 0.5:0 0.55462274:0" \
+  "Vapor-Liquid-Liquid ProcedureTV 0.5:0 0.55462274:0" \
+  "Vapor-Liquid-FreeWater Equation 0:0.5 0:0.55462274" \
+  "Vapor-Liquid-FreeWater SmoothEquation - -" \
+  "Vapor-Liquid-FreeWater ProcedurePV - -"; do
+  read -r form basis half enthalpy <<<"$row"
+  options=(--set "S.VALIDPHASES=$form" --set "S.FLASHBASIS=$basis")
+  # Within 1e-6 of the figures at the default FLASHSMOOTHTOL where the
+  # liquids are not checked; else at 1e-14, where it displaces nothing.
+  [ "$half" = - ] || options+=(--global GLOBALFLASHSMOOTHTOL=1e-14)
+  for spec in "VFR 0.5 $half" "H 0.44537726 $enthalpy"; do
+    read -r fixed vf liquids <<<"$spec"
+    solve_options=("${options[@]}")
+    [ "$fixed" = VFR ] || solve_options+=(--free S.VFR --fix S.H=-0.02)
+    checks=(T=99.99682974 VF="$vf")
+    [ "$liquids" = - ] || checks+=(LF1="${liquids%:*}" LF2="${liquids#*:}")
+    qz_solve S 1e-6 streams/one_component_boiling.solve "${checks[@]}"
+  done
+done
+# A dry feed on the free-water form is its water-free state: benzene alone
+# boils at 80.09999336 C at 1.01325 bar (the file's head), liquid 1 the
+# organic liquid, no free water.
+for basis in Equation SmoothEquation ProcedurePH ProcedureTV; do
+  solve_options=(--set "S.FLASHBASIS=$basis" --global GLOBALFLASHSMOOTHTOL=1e-14)
+  qz_solve S 1e-6 streams/one_component_boiling_free_water.solve T=80.09999336 VF=0.5 LF1=0.5 LF2=0
+done
+
 for spec in "VFR:" "H:--free S.VFR --fix S.H=-0.02"; do
   solve_options=(--set S.FLASHBASIS=Procedure ${spec#*:})
   qz_run "$files/streams/one_component_boiling.solve"

@@ -601,8 +601,8 @@ struct InitialiseStep {
   // The fraction of a split whose phases are alike (detail::FlatSplit):
   // `asked` where it lies in [0, 1] (a fixed vapour fraction's), else the
   // one whose phases hold the enthalpy the element's T was searched for,
-  // else `v`.
-  double flatFraction(flash::Members& members, const std::string& owner, double asked,
+  // else `v`. The liquid is liquid 1 where `three`.
+  double flatFraction(flash::Members& members, const std::string& owner, bool three, double asked,
                       const std::vector<double>& zs, double v);
 };
 

@@ -705,8 +705,12 @@ void InitialiseStep::settlePhases(VapourSplit& e, StateSplit& k) {
   if (!e.three && !e.chosen && Has(e.members, kParameterSet) &&
       isOpen(Of(e.members, kParameterSet)))
     settleSplit(e.members, e.xs, e.y, k.zs, k.xi, true, 2000, k.ks, k.v, k.xi, k.yi);
-  if (!e.three && detail::FlatSplit(k.zs, k.ks))
-    k.v = flatFraction(e.members, e.owner, e.condition.empty() ? kNaN : e.target, k.zs, k.v);
+  // Phases alike (one component at its boiling point): every fraction is
+  // a state, on every form; the two-liquid forms' liquid 1 takes the
+  // liquid, and a free-water form's rule moves it where it is water.
+  if (detail::FlatSplit(k.zs, k.ks))
+    k.v =
+        flatFraction(e.members, e.owner, e.three, e.condition.empty() ? kNaN : e.target, k.zs, k.v);
 }
 
 // A three-phase element whose liquid splits: two liquids apart. False
@@ -796,15 +800,15 @@ void InitialiseStep::setOneLiquid(VapourSplit& e, StateSplit& k) {
 // one asked (`asked`, a fixed vapour fraction's, NaN where none), else
 // the one whose phases, alike, hold the enthalpy a search asked, else
 // `v`.
-double InitialiseStep::flatFraction(Members& members, const std::string& owner, double asked,
-                                    const std::vector<double>& zs, double v) {
+double InitialiseStep::flatFraction(Members& members, const std::string& owner, bool three,
+                                    double asked, const std::vector<double>& zs, double v) {
   if (asked >= 0.0 && asked <= 1.0) return asked;
   const auto h = enthalpyAsked.find(owner);
   if (h == enthalpyAsked.end()) return v;
   // The phases alike, each at the feed: their enthalpies by their routines.
   int columns[3];
-  if (!detail::PhaseEnthalpyColumns(*this, owner, {"HV", "HL"}, columns)) return v;
-  for (const Role r : {kVapour, kLiquid})
+  if (!detail::PhaseEnthalpyColumns(*this, owner, {"HV", three ? "HL1" : "HL"}, columns)) return v;
+  for (const Role r : {kVapour, three ? kLiquid1 : kLiquid})
     for (std::size_t i = 0; i < zs.size(); ++i) put(Of(members, r), i, zs[i]);
   s.Refresh();
   double phaseH[2];
