@@ -2,9 +2,6 @@
 // columns (Newton's held answer serving where it stands), an unknown solved
 // from one row, and the starts taken equation by equation.
 
-
-#include "solver/system_state.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -21,6 +18,7 @@
 #include <utility>
 
 #include "equation_state.h"
+#include "solver/system_state.h"
 #include "zebexp/evaluate.h"
 #include "zebexp/messages.h"
 #include "zebexp/procedures.h"
